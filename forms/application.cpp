@@ -1,0 +1,41 @@
+#include "forms/application.h"
+
+#include <commctrl.h>
+
+namespace forms {
+
+TApplication Application;
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+    const bool isMain = mainForm_ == nullptr;
+    if (isMain)
+        mainForm_ = form.get();
+    if (form->CreateHandle(isMain, MainFormOnTaskbar))
+        forms_.push_back(std::move(form));
+    else if (isMain)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr)
+        return;
+    mainForm_->Show();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab, the arrow keys and Enter move between and press the form's controls.
+        const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+        if (isKey && mainForm_->Handle() != nullptr &&
+            IsDialogMessageW(mainForm_->Handle(), &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    forms_.clear();
+}
+
+} // namespace forms

@@ -1,0 +1,212 @@
+#include "forms/form.h"
+
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+constexpr int kFirstControlId = 100;
+
+bool RegisterFormClass(const FormDescription &description, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), description.className, &windowClass))
+        return true;
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(description.color);
+    windowClass.lpszClassName = description.className;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+} // namespace
+
+TForm::TForm(const FormDescription &description) : description_(description) {}
+
+TForm::~TForm() {
+    // Handlers belong to the derived form, which is already gone.
+    OnDestroy = nullptr;
+    messageHandlers_.clear();
+    controls_.clear();
+    if (handle_ != nullptr && IsWindow(handle_))
+        DestroyWindow(handle_);
+    if (font_ != nullptr)
+        DeleteObject(font_);
+}
+
+TButton *TForm::AddButton(const ControlDescription &description, TNotifyEvent onClick) {
+    controls_.push_back(std::make_unique<TButton>(description, std::move(onClick)));
+    return static_cast<TButton *>(controls_.back().get());
+}
+
+TListView *TForm::AddListView(const ListViewDescription &description) {
+    controls_.push_back(std::make_unique<TListView>(description));
+    return static_cast<TListView *>(controls_.back().get());
+}
+
+void TForm::BindMessage(UINT number, TMessageHandler handler) {
+    messageHandlers_.emplace_back(number, std::move(handler));
+}
+
+int TForm::Scale(int value) const {
+    if (!description_.scaled || description_.pixelsPerInch <= 0)
+        return value;
+    return MulDiv(value, screenPixelsPerInch_, description_.pixelsPerInch);
+}
+
+POINT TForm::InitialPlace(SIZE outer) const {
+    const bool centred = description_.position == TPosition::poScreenCenter ||
+                         (description_.position == TPosition::poMainFormCenter && mainForm_);
+    if (!centred)
+        return {description_.left, description_.top};
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    return {std::max<LONG>(0, (screenWidth - outer.cx) / 2), std::max<LONG>(0, (screenHeight - outer.cy) / 2)};
+}
+
+bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
+    mainForm_ = mainForm;
+    if (!RegisterFormClass(description_, WindowProc))
+        return false;
+    HDC screen = GetDC(nullptr);
+    screenPixelsPerInch_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
+    if (description_.borderIcons & biSystemMenu) {
+        style |= WS_SYSMENU;
+        if (description_.borderIcons & biMinimize)
+            style |= WS_MINIMIZEBOX;
+        if (description_.borderIcons & biMaximize)
+            style |= WS_MAXIMIZEBOX;
+    }
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    if (description_.formStyle == TFormStyle::fsStayOnTop)
+        exStyle |= WS_EX_TOPMOST;
+    if (mainForm && onTaskbar)
+        exStyle |= WS_EX_APPWINDOW;
+
+    RECT outer{0, 0, Scale(description_.clientWidth), Scale(description_.clientHeight)};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
+    const POINT place = InitialPlace(size);
+
+    handle_ = CreateWindowExW(exStyle, description_.className, description_.caption, style,
+                              place.x, place.y, size.cx, size.cy, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
+    if (handle_ == nullptr)
+        return false;
+
+    LOGFONTW logFont{};
+    logFont.lfHeight = Scale(description_.font.height);
+    logFont.lfCharSet = description_.font.charset;
+    lstrcpynW(logFont.lfFaceName, description_.font.name, LF_FACESIZE);
+    font_ = CreateFontIndirectW(&logFont);
+
+    std::stable_sort(controls_.begin(), controls_.end(),
+                     [](const auto &a, const auto &b) { return a->TabOrder() < b->TabOrder(); });
+    int id = kFirstControlId;
+    for (const auto &control : controls_) {
+        if (!control->CreateHandle(handle_, font_, id++))
+            return false;
+    }
+    RealignChildren();
+    if (OnCreate)
+        OnCreate(this);
+    return true;
+}
+
+void TForm::Show() {
+    ShowWindow(handle_, SW_SHOWNORMAL);
+    UpdateWindow(handle_);
+}
+
+TControl *TForm::ControlOf(HWND child) const {
+    for (const auto &control : controls_) {
+        if (control->Handle() == child)
+            return control.get();
+    }
+    return nullptr;
+}
+
+void TForm::RealignChildren() {
+    RECT client;
+    GetClientRect(handle_, &client);
+    const SIZE designed{Scale(description_.clientWidth), Scale(description_.clientHeight)};
+    for (const auto &control : controls_)
+        control->Realign(designed, {client.right, client.bottom});
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<TForm *>(create->lpCreateParams)->handle_ = window;
+    }
+    auto *form = reinterpret_cast<TForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = form->HandleMessage(message, wParam, lParam);
+    // Whatever a child put off while messages kept coming is owed by now.
+    if (form->handle_ != nullptr) {
+        for (const auto &control : form->controls_)
+            control->FlushIfOverdue();
+    }
+    return result;
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const auto &[number, handler] : messageHandlers_) {
+        if (number == message) {
+            TMessage bound{message, wParam, lParam, 0};
+            handler(bound);
+            return bound.Result;
+        }
+    }
+    switch (message) {
+    case WM_COMMAND:
+        if (TControl *control = ControlOf(reinterpret_cast<HWND>(lParam))) {
+            control->Command(HIWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_NOTIFY: {
+        auto *header = reinterpret_cast<NMHDR *>(lParam);
+        if (TControl *control = ControlOf(header->hwndFrom))
+            return control->Notify(header);
+        break;
+    }
+    case WM_SIZE:
+        RealignChildren();
+        return 0;
+    case DM_GETDEFID: {
+        // Enter presses the focused button, as it does on a form.
+        const HWND focused = GetFocus();
+        const TControl *control = ControlOf(focused);
+        if (control != nullptr && control->PressedByEnter())
+            return MAKELRESULT(GetDlgCtrlID(control->Handle()), DC_HASDEFID);
+        return 0;
+    }
+    case WM_DESTROY:
+        if (OnDestroy)
+            OnDestroy(this);
+        if (mainForm_)
+            PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY: {
+        const HWND window = std::exchange(handle_, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+} // namespace forms

@@ -1,0 +1,54 @@
+#pragma once
+// A top-level form made from its description: one window class of its own, OnCreate and
+// OnDestroy events, message handlers bound by number, and child controls that it owns.
+#include "forms/button.h"
+#include "forms/descriptions.h"
+#include "forms/list_view.h"
+#include "forms/object.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace forms {
+
+class TForm : public TObject {
+public:
+    explicit TForm(const FormDescription &description);
+    ~TForm() override;
+    TForm(const TForm &) = delete;
+    TForm &operator=(const TForm &) = delete;
+
+    HWND Handle() const { return handle_; }
+
+    // Makes the window and its children (hidden), then raises OnCreate.
+    bool CreateHandle(bool mainForm, bool onTaskbar);
+    void Show();
+    // Routes a message number to a handler; several numbers may share one handler.
+    void BindMessage(UINT number, TMessageHandler handler);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+protected:
+    TButton *AddButton(const ControlDescription &description, TNotifyEvent onClick);
+    TListView *AddListView(const ListViewDescription &description);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    TControl *ControlOf(HWND child) const;
+    int Scale(int value) const;
+    POINT InitialPlace(SIZE outer) const;
+    void RealignChildren();
+
+    FormDescription description_;
+    HWND handle_ = nullptr;
+    HFONT font_ = nullptr;
+    bool mainForm_ = false;
+    int screenPixelsPerInch_ = 96;
+    std::vector<std::unique_ptr<TControl>> controls_;
+    std::vector<std::pair<UINT, TMessageHandler>> messageHandlers_;
+};
+
+} // namespace forms

@@ -1,0 +1,231 @@
+#include "forms/list_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <utility>
+
+namespace forms {
+
+namespace {
+
+// Longest a new row may wait before the control shows it, selected and in view. A person sees
+// no lag below this; the timer's granularity can add up to one tick on top.
+constexpr DWORD kMaxLagMs = 25;
+
+UINT FlushMessage() {
+    static const UINT number = RegisterWindowMessageW(L"forms.TListView.Flush");
+    return number;
+}
+
+bool StartsWithNoCase(const wchar_t *text, const wchar_t *prefix) {
+    for (; *prefix != L'\0'; ++text, ++prefix) {
+        if (std::towlower(*text) != std::towlower(*prefix))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TListColumn::SetCaption(const std::wstring &caption) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t *>(caption.c_str());
+    SendMessageW(list_.Handle(), LVM_SETCOLUMNW, index_, reinterpret_cast<LPARAM>(&column));
+}
+
+void TListColumn::SetWidth(int width) {
+    SendMessageW(list_.Handle(), LVM_SETCOLUMNWIDTH, index_, MAKELPARAM(width, 0));
+}
+
+TListColumn TListColumns::Add() {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t *>(L"");
+    column.cx = 50;
+    SendMessageW(list_.Handle(), LVM_INSERTCOLUMNW, count_, reinterpret_cast<LPARAM>(&column));
+    return TListColumn(list_, count_++);
+}
+
+void TSubItems::Add(std::wstring_view text) {
+    list_.rows_.SetSubItem(index_, text);
+    list_.RowsChanged();
+}
+
+std::wstring TListItem::Caption() const { return list_.rows_.Caption(index_); }
+
+void TListItem::SetCaption(std::wstring_view caption) {
+    list_.rows_.SetCaption(index_, caption);
+    list_.RowsChanged();
+}
+
+void TListItem::SetSelected(bool selected) { list_.SetItemState(index_, LVIS_SELECTED, selected); }
+
+void TListItem::SetFocused(bool focused) { list_.SetItemState(index_, LVIS_FOCUSED, focused); }
+
+void TListItem::MakeVisible(bool partialOK) { list_.EnsureVisible(index_, partialOK); }
+
+TListItem TListItems::Add() {
+    const std::size_t index = list_.rows_.Append();
+    list_.RowsChanged();
+    return TListItem(list_, index);
+}
+
+std::size_t TListItems::Count() const { return list_.rows_.Count(); }
+
+TListView::TListView(const ListViewDescription &description)
+    : TControl(description.control), listDescription_(description) {}
+
+TListView::~TListView() {
+    if (handle_ != nullptr)
+        RemoveWindowSubclass(handle_, SubclassProc, 0);
+}
+
+bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
+    DWORD style = LVS_OWNERDATA | LVS_EDITLABELS | LVS_ICON;
+    if (!listDescription_.multiSelect)
+        style |= LVS_SINGLESEL;
+    if (CreateChild(parent, font, id, WC_LISTVIEWW, style, WS_EX_CLIENTEDGE) == nullptr)
+        return false;
+    if (listDescription_.gridLines)
+        SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
+    SetWindowSubclass(handle_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    return true;
+}
+
+void TListView::SetViewStyle(TViewStyle viewStyle) {
+    static constexpr DWORD kStyles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    const auto style = static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE));
+    SetWindowLongW(handle_, GWL_STYLE,
+                   static_cast<LONG>((style & ~LVS_TYPEMASK) |
+                                     kStyles[static_cast<int>(viewStyle)]));
+}
+
+void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
+    if (index >= shownCount_) {
+        PendingState &pending = mask == LVIS_SELECTED ? pendingSelected_ : pendingFocused_;
+        pending = {true, index, value};
+        RowsChanged();
+        return;
+    }
+    Flush();
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = value ? mask : 0;
+    SendMessageW(handle_, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+}
+
+void TListView::EnsureVisible(std::size_t index, bool partialOK) {
+    if (index >= shownCount_) {
+        pendingVisible_ = {true, index, partialOK};
+        RowsChanged();
+        return;
+    }
+    Flush();
+    SendMessageW(handle_, LVM_ENSUREVISIBLE, index, partialOK);
+}
+
+void TListView::RowsChanged() {
+    if (!hasPending_) {
+        hasPending_ = true;
+        pendingSince_ = GetTickCount();
+    }
+    // Handled once the notifications already queued before it are done: one update per backlog.
+    if (!flushPosted_ && handle_ != nullptr)
+        flushPosted_ = PostMessageW(handle_, FlushMessage(), 0, 0) != FALSE;
+}
+
+void TListView::FlushIfOverdue() {
+    if (hasPending_ && GetTickCount() - pendingSince_ >= kMaxLagMs)
+        Flush();
+}
+
+void TListView::Flush() {
+    if (!hasPending_ || handle_ == nullptr)
+        return;
+    hasPending_ = false;
+    if (rows_.Count() != shownCount_) {
+        shownCount_ = rows_.Count();
+        SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
+                     LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    } else {
+        // Only texts changed: repaint what shows.
+        InvalidateRect(handle_, nullptr, FALSE);
+    }
+    // In the order a caller asks for them: select, focus, bring into view.
+    const PendingState selected = std::exchange(pendingSelected_, {});
+    const PendingState focused = std::exchange(pendingFocused_, {});
+    const PendingState visible = std::exchange(pendingVisible_, {});
+    if (selected.set)
+        SetItemState(selected.index, LVIS_SELECTED, selected.value);
+    if (focused.set)
+        SetItemState(focused.index, LVIS_FOCUSED, focused.value);
+    if (visible.set)
+        EnsureVisible(visible.index, visible.value);
+}
+
+void TListView::FillDisplayInfo(NMLVDISPINFOW &info) const {
+    LVITEMW &item = info.item;
+    if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0)
+        return;
+    const auto index = static_cast<std::size_t>(item.iItem);
+    const wchar_t *text = L"";
+    if (item.iItem >= 0 && index < shownCount_)
+        text = item.iSubItem == 0 ? rows_.Caption(index)
+               : item.iSubItem == 1 ? rows_.SubItem(index)
+                                    : L"";
+    int length = 0;
+    while (text[length] != L'\0' && length < item.cchTextMax - 1)
+        ++length;
+    std::copy_n(text, length, item.pszText);
+    item.pszText[length] = L'\0';
+}
+
+LRESULT TListView::Notify(NMHDR *header) {
+    switch (header->code) {
+    case LVN_GETDISPINFOW:
+        FillDisplayInfo(*reinterpret_cast<NMLVDISPINFOW *>(header));
+        return 0;
+    case LVN_ODFINDITEMW: {
+        // Typing in the list jumps to the next caption that begins with what was typed.
+        auto *find = reinterpret_cast<NMLVFINDITEMW *>(header);
+        if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || find->lvfi.psz == nullptr ||
+            shownCount_ == 0)
+            return -1;
+        const std::size_t start =
+            find->iStart >= 0 ? static_cast<std::size_t>(find->iStart) % shownCount_ : 0;
+        for (std::size_t step = 0; step < shownCount_; ++step) {
+            const std::size_t row = (start + step) % shownCount_;
+            if (StartsWithNoCase(rows_.Caption(row), find->lvfi.psz))
+                return static_cast<LRESULT>(row);
+        }
+        return -1;
+    }
+    case LVN_ENDLABELEDITW: {
+        // Labels are editable, and an edit is kept, as a list without an edit handler does.
+        auto *edit = reinterpret_cast<NMLVDISPINFOW *>(header);
+        if (edit->item.pszText == nullptr || edit->item.iItem < 0)
+            return FALSE;
+        TListItem(*this, static_cast<std::size_t>(edit->item.iItem))
+            .SetCaption(edit->item.pszText);
+        return TRUE;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT CALLBACK TListView::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR self) {
+    auto *list = reinterpret_cast<TListView *>(self);
+    if (message == FlushMessage()) {
+        list->flushPosted_ = false;
+        list->Flush();
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace forms

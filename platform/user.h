@@ -1,0 +1,26 @@
+#pragma once
+// The user32 services both deliverables rely on: CBT hooks, registered and posted messages, window
+// text, style and scroll bar.
+#include <windows.h>
+
+namespace platform {
+
+// A hook for every thread on the desktop; 0 on failure.
+HHOOK InstallCbtHook(HOOKPROC procedure, HINSTANCE module);
+bool RemoveHook(HHOOK hook);
+LRESULT CallNextHook(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// The same non-zero number for the same name in every process; 0 on failure.
+UINT RegisterMessageName(const wchar_t *name);
+// Queued for the window's thread; the caller does not wait.
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Count of characters written, NUL-terminated within `count`; 0 or less when nothing was read.
+int ReadClassNameInto(HWND window, wchar_t *buffer, int count);
+int ReadWindowTextInto(HWND window, wchar_t *buffer, int count);
+
+LONG ReadWindowStyle(HWND window);
+void WriteWindowStyle(HWND window, LONG style);
+void ShowVerticalScrollBar(HWND window);
+
+} // namespace platform

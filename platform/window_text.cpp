@@ -1,0 +1,13 @@
+#include "platform/user.h"
+
+namespace platform {
+
+int ReadClassNameInto(HWND window, wchar_t *buffer, int count) {
+    return GetClassNameW(window, buffer, count);
+}
+
+int ReadWindowTextInto(HWND window, wchar_t *buffer, int count) {
+    return GetWindowTextW(window, buffer, count);
+}
+
+} // namespace platform

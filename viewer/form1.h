@@ -1,0 +1,38 @@
+#pragma once
+// The viewer's one window: two buttons that start and stop the hook, and the list of windows
+// reported as about to be destroyed.
+#include "forms/form.h"
+
+#include <cstdint>
+#include <string>
+
+class TForm1 : public forms::TForm {
+public:
+    TForm1();
+
+    forms::TButton *Button1;
+    forms::TButton *Button2;
+    forms::TListView *ListView1;
+
+    void FormCreate(forms::TObject *Sender);
+    void FormDestroy(forms::TObject *Sender);
+    void Button1Click(forms::TObject *Sender);
+    void Button2Click(forms::TObject *Sender);
+
+private:
+    // Message $8001; the hook library's registered number is routed here as well.
+    static constexpr UINT kHookMessage = WM_APP + 1;
+
+    void HookMessage(forms::TMessage &Message);
+    void AddWindowRow(const std::wstring &ClassName, const std::wstring &Title);
+    std::wstring ReadClassName(HWND Wnd);
+    std::wstring ReadWindowTitle(HWND Wnd);
+    void StopHook();
+    void AdmitHookMessages();
+    static UINT LibraryMessageNumber();
+
+    std::uint32_t hHookLib = 0;
+    UINT libraryMessage_ = 0; // the number the library posts; 0 when it could not be learned
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,78 @@
+// Starting and stopping the system-wide hook, and admitting its notifications.
+#include "viewer/form1.h"
+
+#include "hooklib/wendrel.h"
+#include "platform/handles.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr wchar_t kHookLibraryFile[] = L"WENDREL.DLL";
+constexpr DWORD kMsgFltAdd = 1;
+
+using ChangeWindowMessageFilterFn = BOOL(WINAPI *)(UINT, DWORD);
+using GetHookMsgStringFn = const wchar_t *(__stdcall *)();
+
+// Releases a module reference however the block that took it is left.
+class ModuleReference {
+public:
+    explicit ModuleReference(HMODULE module) : module_(module) {}
+    ~ModuleReference() { platform::ReleaseModule(module_); }
+    ModuleReference(const ModuleReference &) = delete;
+    ModuleReference &operator=(const ModuleReference &) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+} // namespace
+
+UINT TForm1::LibraryMessageNumber() {
+    // The library posts the number registered under the name it hands out. Asked at run time,
+    // so the viewer binds to nothing beyond the two functions it calls.
+    const ModuleReference library(platform::LoadModule(kHookLibraryFile));
+    if (library.get() == nullptr)
+        return 0;
+    const auto getName =
+        platform::FindFunctionAs<GetHookMsgStringFn>(library.get(), "GetHookMsgString");
+    const wchar_t *name = getName != nullptr ? getName() : nullptr;
+    return name != nullptr ? platform::RegisterMessageName(name) : 0;
+}
+
+void TForm1::Button1Click(forms::TObject *) {
+    if (hHookLib != 0)
+        return;
+    // A second reference, held while the hook runs, beside the one the import took.
+    hHookLib = platform::HandleValue(platform::LoadModule(kHookLibraryFile));
+    StartCBTHook(Handle());
+    if (platform::QueryPlatformVersion().major >= 6)
+        AdmitHookMessages();
+}
+
+void TForm1::AdmitHookMessages() {
+    // Processes of lower integrity may then post to this window.
+    const ModuleReference user32(platform::LoadModule(L"user32.dll"));
+    if (user32.get() == nullptr)
+        return;
+    const auto change = platform::FindFunctionAs<ChangeWindowMessageFilterFn>(
+        user32.get(), "ChangeWindowMessageFilter");
+    if (change == nullptr)
+        return;
+    change(kHookMessage, kMsgFltAdd);
+    if (libraryMessage_ != 0 && libraryMessage_ != kHookMessage)
+        change(libraryMessage_, kMsgFltAdd);
+}
+
+void TForm1::Button2Click(forms::TObject *) { StopHook(); }
+
+void TForm1::FormDestroy(forms::TObject *) { StopHook(); }
+
+void TForm1::StopHook() {
+    if (hHookLib == 0)
+        return;
+    StopCBTHook();
+    platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
+    hHookLib = 0;
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test under Wine, inside one virtual display and one
+# persistent wineserver.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages
+build_project
+start_virtual_display
+trap stop_wine_session EXIT
+start_wine_session
+cd "$BUILD_DIR"
+ctest --output-on-failure --timeout 300 "$@"

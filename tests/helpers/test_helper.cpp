@@ -1,0 +1,222 @@
+// A program for the tests to run beside the viewer: it makes and destroys windows, reads the
+// shared block, or squats on its name, and prints what it saw, one fact a line.
+#include "hooklib/cbt_hook.h"
+#include "hooklib/hook_block.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+DWORD g_lingerMs = 0;
+
+LRESULT CALLBACK LingeringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Staying a moment in WM_DESTROY keeps the class readable while the viewer handles the
+    // report, as a window that does some clean-up would.
+    if (message == WM_DESTROY && g_lingerMs > 0)
+        Sleep(g_lingerMs);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool LibraryLoaded() { return GetModuleHandleW(L"WENDREL.DLL") != nullptr; }
+
+void PrintLoaded() { std::printf("loaded %d\n", LibraryLoaded() ? 1 : 0); }
+
+std::wstring Arg(int argc, wchar_t **argv, int index, const wchar_t *fallback) {
+    return index < argc ? argv[index] : fallback;
+}
+
+HWND MakeWindow(const std::wstring &className, const std::wstring &title, HWND parent) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = LingeringProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className.c_str();
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className.c_str(), title.c_str(), parent ? WS_CHILD : WS_OVERLAPPED,
+                           0, 0, 40, 40, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// destroy COUNT PREFIX [LINGER_MS]: child windows PREFIX<i> titled "Title <i>" under one host
+// window, destroyed one after the other in order; prints each handle.
+int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs) {
+    g_lingerMs = 0;
+    HWND host = MakeWindow(L"VelloranTestHost", L"host", nullptr);
+    std::vector<HWND> windows;
+    for (int i = 0; i < count; ++i) {
+        windows.push_back(MakeWindow(prefix + std::to_wstring(i),
+                                     L"Title " + std::to_wstring(i), host));
+    }
+    g_lingerMs = lingerMs;
+    for (HWND window : windows) {
+        std::printf("window %lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+        DestroyWindow(window);
+    }
+    g_lingerMs = 0;
+    PrintLoaded();
+    std::fflush(stdout);
+    DestroyWindow(host);
+    return 0;
+}
+
+// create COUNT PREFIX: windows made, shown, moved, focused and activated, never destroyed: the
+// process ends without running their destruction.
+int CreateWindows(int count, const std::wstring &prefix) {
+    for (int i = 0; i < count; ++i) {
+        HWND window = MakeWindow(prefix + std::to_wstring(i), L"made", nullptr);
+        ShowWindow(window, SW_SHOW);
+        SetWindowPos(window, nullptr, 10 * i, 10 * i, 60, 60, SWP_NOZORDER);
+        SetActiveWindow(window);
+        SetFocus(window);
+        ShowWindow(window, SW_MINIMIZE);
+        std::printf("window %lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+    }
+    PrintLoaded();
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
+}
+
+// block: loads the library by name and prints the block's fields as this process sees them.
+int PrintBlock() {
+    HMODULE library = LoadLibraryW(L"WENDREL.DLL");
+    HANDLE map;
+    HookBlock *block;
+    if (library == nullptr || OpenHookBlock(HookBlockAccess::ReadOnly, map, block) != 0) {
+        std::printf("no block\n");
+        return 1;
+    }
+    std::printf("block %lu %lu %u\n", static_cast<unsigned long>(block->HookHandle),
+                static_cast<unsigned long>(block->TargetWnd), block->NotifyMsg);
+    CloseHookBlock(map, block);
+    return 0;
+}
+
+int g_chainedCalls = 0;
+HHOOK g_driver = nullptr;
+LRESULT g_procResult = 0;
+
+LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
+    ++g_chainedCalls;
+    (void)code;
+    (void)wParam;
+    (void)lParam;
+    return 0x5A5A;
+}
+
+LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
+    // Runs the library's procedure as if the system had called it here in the chain.
+    if (g_driver != nullptr) {
+        g_driver = nullptr;
+        g_procResult = CBTHookProc(HCBT_ACTIVATE, 1, 2);
+    }
+    return 0;
+}
+
+// squat: the block's name is taken by an event before the library loads.
+int Squat() {
+    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, kHookBlockName);
+    std::printf("squatted %d\n", squatter != nullptr && GetLastError() != ERROR_ALREADY_EXISTS);
+    HMODULE library = LoadLibraryW(L"WENDREL.DLL");
+    HANDLE map = reinterpret_cast<HANDLE>(1);
+    HookBlock *view = reinterpret_cast<HookBlock *>(1);
+    const int status = OpenHookBlock(HookBlockAccess::ReadWrite, map, view);
+    std::printf("open %d %d %d\n", status, map == nullptr, view == nullptr);
+    using StartFn = bool(__stdcall *)(HWND);
+    auto start = reinterpret_cast<StartFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library, "StartCBTHook")));
+    HWND target = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
+    std::printf("start %d\n", start != nullptr && start(target) ? 1 : 0);
+    std::fflush(stdout);
+
+    // The procedure, with no block to read, still hands the event to the next hook.
+    HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
+    HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
+    g_driver = driver;
+    HWND trigger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   nullptr, nullptr);
+    UnhookWindowsHookEx(driver);
+    UnhookWindowsHookEx(counter);
+    DestroyWindow(trigger);
+    MSG message;
+    int posted = 0;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        posted += message.message >= 0xC000 ? 1 : 0;
+    std::printf("chained %d result %ld posted %d\n", g_chainedCalls,
+                static_cast<long>(g_procResult), posted);
+    std::fflush(stdout);
+    return 0;
+}
+
+// probe: one window made and destroyed; prints whether the system loaded the library here.
+int Probe() {
+    HWND window = MakeWindow(L"VelloranProbe", L"probe", nullptr);
+    DestroyWindow(window);
+    PrintLoaded();
+    return 0;
+}
+
+// events COUNT: raises CBT events (a window made, moved and destroyed) COUNT times, and prints
+// the handle count and private bytes before and after.
+int RaiseEvents(int count);
+
+} // namespace
+
+#include <psapi.h>
+
+namespace {
+
+void PrintResources(const char *label) {
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory),
+                         sizeof(memory));
+    std::printf("%s handles %lu private %lu\n", label, static_cast<unsigned long>(handles),
+                static_cast<unsigned long>(memory.PrivateUsage));
+}
+
+int RaiseEvents(int count) {
+    HWND host = MakeWindow(L"VelloranEventsHost", L"host", nullptr);
+    PrintResources("before");
+    for (int i = 0; i < count; ++i) {
+        // Each round is two CBT events: a creation and a destruction.
+        HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, host, nullptr,
+                                     nullptr, nullptr);
+        DestroyWindow(child);
+        if (i == count / 10)
+            PrintResources("warm");
+    }
+    PrintResources("after");
+    PrintLoaded();
+    DestroyWindow(host);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv) {
+    const std::wstring mode = Arg(argc, argv, 1, L"");
+    if (mode == L"destroy")
+        return DestroyWindows(_wtoi(Arg(argc, argv, 2, L"1").c_str()),
+                              Arg(argc, argv, 3, L"VelloranTest"),
+                              static_cast<DWORD>(_wtoi(Arg(argc, argv, 4, L"0").c_str())));
+    if (mode == L"create")
+        return CreateWindows(_wtoi(Arg(argc, argv, 2, L"1").c_str()),
+                             Arg(argc, argv, 3, L"VelloranMade"));
+    if (mode == L"block")
+        return PrintBlock();
+    if (mode == L"squat")
+        return Squat();
+    if (mode == L"probe")
+        return Probe();
+    if (mode == L"events")
+        return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
+    std::fprintf(stderr, "usage: test_helper destroy|create|block|squat|probe|events ...\n");
+    return 2;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Real processes for the tests: the viewer and the helper, started beside the test executable.
+#include <windows.h>
+
+#include <string>
+
+namespace testing_support {
+
+// Full path of a file that the build puts beside the running test executable.
+std::wstring SiblingPath(const std::wstring &fileName);
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(ChildProcess &&other) noexcept;
+    ChildProcess &operator=(ChildProcess &&other) noexcept;
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Starts `exe` (a sibling file name) with `arguments`; with `captureOutput` its standard
+    // output is collected.
+    static ChildProcess Start(const std::wstring &exe, const std::wstring &arguments,
+                              bool captureOutput = false);
+
+    bool Running() const;
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_; }
+    // Exit code, or STILL_ACTIVE after `timeoutMs`.
+    DWORD Wait(DWORD timeoutMs);
+    // Everything it wrote to standard output until it ended (waits at most `timeoutMs`).
+    std::string ReadAllOutput(DWORD timeoutMs);
+    void Kill();
+
+private:
+    void Release();
+
+    HANDLE process_ = nullptr;
+    HANDLE output_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// Runs a helper to its end and returns what it printed; `exitCode` receives its exit code.
+std::string RunHelper(const std::wstring &arguments, DWORD *exitCode = nullptr,
+                      DWORD timeoutMs = 60000);
+
+} // namespace testing_support

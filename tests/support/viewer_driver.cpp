@@ -1,0 +1,176 @@
+#include "viewer_driver.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+namespace testing_support {
+
+namespace {
+
+struct FindContext {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindViewerWindow(HWND window, LPARAM context) {
+    auto *find = reinterpret_cast<FindContext *>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (owner == find->processId && std::wstring(className) == L"TForm1") {
+        find->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A buffer inside the viewer's process, for messages whose arguments point to memory.
+class RemoteBuffer {
+public:
+    RemoteBuffer(DWORD processId, SIZE_T size) : size_(size) {
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                               processId);
+        if (process_ != nullptr)
+            address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteBuffer() {
+        if (address_ != nullptr)
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_ != nullptr)
+            CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer &) = delete;
+    RemoteBuffer &operator=(const RemoteBuffer &) = delete;
+
+    char *Address() const { return static_cast<char *>(address_); }
+    bool Write(SIZE_T offset, const void *data, SIZE_T size) const {
+        return WriteProcessMemory(process_, Address() + offset, data, size, nullptr) != FALSE;
+    }
+    bool Read(SIZE_T offset, void *data, SIZE_T size) const {
+        return ReadProcessMemory(process_, Address() + offset, data, size, nullptr) != FALSE;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void *address_ = nullptr;
+    SIZE_T size_;
+};
+
+constexpr int kCellChars = 1024;
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (condition())
+            return true;
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(5);
+    }
+}
+
+ViewerProcess ViewerProcess::Start() {
+    ViewerProcess viewer;
+    viewer.process_ = ChildProcess::Start(L"Velloran.exe", L"");
+    if (!viewer.process_.Running())
+        return viewer;
+    WaitForInputIdle(viewer.process_.Handle(), 10000);
+    FindContext find{viewer.process_.Id(), nullptr};
+    WaitUntil(
+        [&] {
+            EnumWindows(FindViewerWindow, reinterpret_cast<LPARAM>(&find));
+            return find.found != nullptr && IsWindowVisible(find.found);
+        },
+        15000);
+    viewer.window_ = find.found;
+    if (viewer.window_ != nullptr)
+        viewer.list_ = FindWindowExW(viewer.window_, nullptr, L"SysListView32", nullptr);
+    return viewer;
+}
+
+ViewerProcess::~ViewerProcess() {
+    if (process_.Running() && window_ != nullptr)
+        Close(5000);
+}
+
+HWND ViewerProcess::Button(const wchar_t *caption) const {
+    return FindWindowExW(window_, nullptr, L"Button", caption);
+}
+
+void ViewerProcess::Click(const wchar_t *caption) const {
+    // Sent, so the click's handler has run when this returns.
+    SendMessageW(Button(caption), BM_CLICK, 0, 0);
+}
+
+void ViewerProcess::PostNotification(WPARAM window, UINT message) const {
+    PostMessageW(window_, message, window, 0);
+}
+
+int ViewerProcess::RowCount() const {
+    return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::wstring ViewerProcess::CellText(int row, int column) const {
+    RemoteBuffer remote(process_.Id(), sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+    if (remote.Address() == nullptr)
+        return L"<no access>";
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = kCellChars;
+    item.pszText = reinterpret_cast<wchar_t *>(remote.Address() + sizeof(LVITEMW));
+    remote.Write(0, &item, sizeof(item));
+    const auto length = static_cast<int>(SendMessageW(
+        list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.Address())));
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+    return text;
+}
+
+std::vector<ListRow> ViewerProcess::Rows() const {
+    std::vector<ListRow> rows;
+    const int count = RowCount();
+    for (int row = 0; row < count; ++row)
+        rows.push_back({CellText(row, 0), CellText(row, 1)});
+    return rows;
+}
+
+int ViewerProcess::SelectedIndex() const {
+    return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+}
+
+int ViewerProcess::SelectedCount() const {
+    return static_cast<int>(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+int ViewerProcess::FocusedIndex() const {
+    return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+}
+
+bool ViewerProcess::RowInView(int row) const {
+    const auto top = static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    const auto perPage = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    // A partly shown row counts: the page holds `perPage` whole rows and perhaps one more.
+    return row >= top && row <= top + perPage;
+}
+
+bool ViewerProcess::WaitForRows(int count, DWORD timeoutMs) const {
+    return WaitUntil([&] { return RowCount() >= count; }, timeoutMs) && RowCount() == count;
+}
+
+DWORD ViewerProcess::Close(DWORD timeoutMs) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    const DWORD code = process_.Wait(timeoutMs);
+    if (code == STILL_ACTIVE)
+        process_.Kill();
+    return code;
+}
+
+} // namespace testing_support

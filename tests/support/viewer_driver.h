@@ -1,0 +1,62 @@
+#pragma once
+// Drives the real viewer from another process, as a user's program would: finds its window,
+// clicks its buttons, posts notifications and reads its list through the list's messages.
+#include "process.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ListRow {
+    std::wstring className;
+    std::wstring title;
+    bool operator==(const ListRow &other) const = default;
+};
+
+class ViewerProcess {
+public:
+    // Starts Velloran.exe and waits for its window; Window() is null when that failed.
+    static ViewerProcess Start();
+    ~ViewerProcess();
+    ViewerProcess(ViewerProcess &&) = default;
+    ViewerProcess &operator=(ViewerProcess &&) = default;
+
+    HWND Window() const { return window_; }
+    HWND List() const { return list_; }
+    HWND Button(const wchar_t *caption) const;
+    ChildProcess &Process() { return process_; }
+
+    void ClickStart() const { Click(L"Start Hook"); }
+    void ClickStop() const { Click(L"StopHook"); }
+    void Click(const wchar_t *caption) const;
+    void PostNotification(WPARAM window, UINT message = WM_APP + 1) const;
+
+    int RowCount() const;
+    std::vector<ListRow> Rows() const;
+    std::wstring CellText(int row, int column) const;
+    int SelectedIndex() const;
+    int SelectedCount() const;
+    int FocusedIndex() const;
+    bool RowInView(int row) const;
+
+    // Waits until the list shows `count` rows (true) or `timeoutMs` passed (false).
+    bool WaitForRows(int count, DWORD timeoutMs = 10000) const;
+    // Closes the window as the user would, and waits for the program to end.
+    DWORD Close(DWORD timeoutMs = 10000);
+
+private:
+    ViewerProcess() = default;
+
+    ChildProcess process_;
+    HWND window_ = nullptr;
+    HWND list_ = nullptr;
+};
+
+// Polls `condition` until it holds or `timeoutMs` passes, pumping this thread's messages.
+bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs = 10000);
+
+} // namespace testing_support

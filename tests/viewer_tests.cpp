@@ -1,0 +1,236 @@
+// The viewer as a user's program meets it: its own process, its window, and notifications
+// posted by hand.
+#include "support/pe_image.h"
+#include "support/process.h"
+#include "support/test_windows.h"
+#include "support/viewer_driver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&rect), 2);
+    return rect;
+}
+
+void ExpectPlace(HWND parent, HWND child, int left, int top, int width, int height) {
+    ASSERT_NE(child, nullptr);
+    const RECT rect = ChildRect(parent, child);
+    EXPECT_EQ(rect.left, left);
+    EXPECT_EQ(rect.top, top);
+    EXPECT_EQ(rect.right - rect.left, width);
+    EXPECT_EQ(rect.bottom - rect.top, height);
+}
+
+std::wstring ModulePathIn(DWORD processId, const wchar_t *baseName) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    HMODULE modules[512];
+    DWORD needed = 0;
+    std::wstring found;
+    if (process != nullptr && EnumProcessModules(process, modules, sizeof(modules), &needed)) {
+        for (DWORD i = 0; i < needed / sizeof(HMODULE); ++i) {
+            wchar_t name[MAX_PATH], path[MAX_PATH];
+            GetModuleBaseNameW(process, modules[i], name, MAX_PATH);
+            if (lstrcmpiW(name, baseName) == 0 &&
+                GetModuleFileNameExW(process, modules[i], path, MAX_PATH))
+                found = path;
+        }
+    }
+    if (process != nullptr)
+        CloseHandle(process);
+    return found;
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        viewer = std::make_unique<ViewerProcess>(ViewerProcess::Start());
+        ASSERT_NE(viewer->Window(), nullptr) << "the viewer's window did not appear";
+        ASSERT_NE(viewer->List(), nullptr);
+    }
+
+    std::unique_ptr<ViewerProcess> viewer;
+};
+
+} // namespace
+
+TEST(ViewerFile, IsA32BitGuiProgramWithItsManifest) {
+    const PeImage image = ReadPeImage(SiblingPath(L"Velloran.exe"));
+    ASSERT_TRUE(image.valid);
+    EXPECT_EQ(image.machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_EQ(image.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    EXPECT_FALSE(image.isDll);
+    // Nothing to put beside it but the hook library: the C++ runtime is linked in.
+    for (const auto &[dll, functions] : image.imports) {
+        EXPECT_TRUE(dll.find("LIBSTDC++") == std::string::npos &&
+                    dll.find("LIBGCC") == std::string::npos &&
+                    dll.find("WINPTHREAD") == std::string::npos)
+            << dll;
+    }
+    const std::string manifest = ReadManifest(SiblingPath(L"Velloran.exe"));
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+    EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
+}
+
+TEST_F(ViewerTest, LoadsCommonControlsSixFromTheSideBySideStore) {
+    const std::wstring path = ModulePathIn(viewer->Process().Id(), L"comctl32.dll");
+    ASSERT_FALSE(path.empty());
+    std::wstring lower = path;
+    CharLowerW(lower.data());
+    EXPECT_NE(lower.find(L"winsxs"), std::wstring::npos) << path.c_str();
+    EXPECT_NE(lower.find(L"common-controls"), std::wstring::npos) << path.c_str();
+}
+
+TEST_F(ViewerTest, WindowIsLaidOutAsItsResourceSays) {
+    HWND form = viewer->Window();
+    wchar_t text[64] = {};
+    GetWindowTextW(form, text, 64);
+    EXPECT_STREQ(text, L"Form1");
+
+    const auto style = static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE));
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & (WS_HSCROLL | WS_VSCROLL));
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST) << "stays on top";
+    EXPECT_TRUE(exStyle & WS_EX_APPWINDOW) << "main form on the taskbar";
+
+    RECT client;
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 334);
+    EXPECT_EQ(client.bottom, 204);
+
+    HWND start = viewer->Button(L"Start Hook");
+    HWND stop = viewer->Button(L"StopHook");
+    ExpectPlace(form, start, 10, 8, 75, 25);
+    ExpectPlace(form, stop, 90, 8, 75, 25);
+    ExpectPlace(form, viewer->List(), 0, 38, 334, 166);
+
+    // Tab order: Start Hook, StopHook, the list.
+    EXPECT_EQ(GetWindow(form, GW_CHILD), start);
+    EXPECT_EQ(GetWindow(start, GW_HWNDNEXT), stop);
+    EXPECT_EQ(GetWindow(stop, GW_HWNDNEXT), viewer->List());
+    for (HWND child : {start, stop, viewer->List()})
+        EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(ViewerTest, ListIsASingleSelectionReportWithTwoColumns) {
+    HWND list = viewer->List();
+    const auto style = static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE));
+    EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+    EXPECT_TRUE(style & LVS_SINGLESEL);
+    EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_GRIDLINES);
+    EXPECT_EQ(viewer->RowCount(), 0);
+
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 130);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 151);
+    // The captions, read from the header control; they begin with a space.
+    for (const auto &[index, caption] : {std::pair{0, L" CLASS"}, std::pair{1, L" TITLE"}}) {
+        DWORD processId = viewer->Process().Id();
+        HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                     FALSE, processId);
+        auto *remote = static_cast<char *>(
+            VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = reinterpret_cast<wchar_t *>(remote + sizeof(item));
+        item.cchTextMax = 64;
+        WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
+        SendMessageW(header, HDM_GETITEMW, index, reinterpret_cast<LPARAM>(remote));
+        wchar_t text[64] = {};
+        ReadProcessMemory(process, remote + sizeof(item), text, sizeof(text) - 2, nullptr);
+        EXPECT_STREQ(text, caption);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+    }
+}
+
+TEST_F(ViewerTest, EachNotificationOfAReadableClassBecomesOneRowInOrder) {
+    const std::wstring longTitle(300, L'x');
+    struct Case {
+        const wchar_t *className;
+        std::wstring title;
+        bool row;
+        std::wstring shownTitle;
+    };
+    const Case cases[] = {
+        {L"  Leading spaces", L"kept as read", true, L"kept as read"},
+        {L"   ", L"only spaces", false, L""},
+        {L"\x01\x02\x1f", L"only control characters", false, L""},
+        {L" \t\x01Mixed\x1f ", L"trimmed only for the test", true, L"trimmed only for the test"},
+        {L"EmptyTitle", L"", true, L""},
+        {L"LongTitle", longTitle, true, std::wstring(259, L'x')},
+        {L"\x03A9\x03B9\x03BD\x30AF\x30E9\x30B9", L"\x0417\x0430\x0433 \x2713 \x65E5\x672C",
+         true, L"\x0417\x0430\x0433 \x2713 \x65E5\x672C"},
+    };
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<ListRow> expected;
+    for (const Case &c : cases) {
+        windows.push_back(std::make_unique<TestWindow>(c.className, c.title));
+        ASSERT_NE(windows.back()->Handle(), nullptr) << "class " << testing::PrintToString(
+            std::wstring(c.className));
+        viewer->PostNotification(windows.back()->AsWParam());
+        if (c.row)
+            expected.push_back({c.className, c.shownTitle});
+    }
+    // Handles that name no window give no row: zero, and a window already destroyed.
+    viewer->PostNotification(0);
+    TestWindow gone(L"AlreadyGone", L"gone");
+    const WPARAM goneHandle = gone.AsWParam();
+    gone.Destroy();
+    viewer->PostNotification(goneHandle);
+    viewer->PostNotification(0x7FFFFFF0);
+    TestWindow last(L"LastOne", L"last");
+    viewer->PostNotification(last.AsWParam());
+    expected.push_back({L"LastOne", L"last"});
+
+    ASSERT_TRUE(viewer->WaitForRows(static_cast<int>(expected.size())));
+    const std::vector<ListRow> rows = viewer->Rows();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].className, expected[i].className) << "row " << i;
+        EXPECT_EQ(rows[i].title, expected[i].title) << "row " << i;
+    }
+}
+
+TEST_F(ViewerTest, NewestRowIsSelectedFocusedAndScrolledIntoView) {
+    // More rows than the list shows, so the newest can only be seen by scrolling.
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    constexpr int kRows = 40;
+    for (int i = 0; i < kRows; ++i) {
+        windows.push_back(std::make_unique<TestWindow>(L"Row" + std::to_wstring(i), L"t"));
+        viewer->PostNotification(windows.back()->AsWParam());
+        if (i == 0) {
+            ASSERT_TRUE(viewer->WaitForRows(1));
+            ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 2000));
+            EXPECT_EQ(viewer->FocusedIndex(), 0);
+        }
+    }
+    ASSERT_TRUE(viewer->WaitForRows(kRows));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == kRows - 1; }, 2000));
+    EXPECT_EQ(viewer->SelectedCount(), 1) << "the earlier rows lose the selection";
+    EXPECT_EQ(viewer->FocusedIndex(), kRows - 1);
+    EXPECT_EQ(SendMessageW(viewer->List(), LVM_GETITEMSTATE, kRows - 2, LVIS_SELECTED), 0);
+    EXPECT_GT(SendMessageW(viewer->List(), LVM_GETTOPINDEX, 0, 0), 0) << "the list scrolled";
+    EXPECT_TRUE(viewer->RowInView(kRows - 1));
+}
+
+TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram) {
+    EXPECT_EQ(viewer->Close(), 0u);
+    EXPECT_FALSE(viewer->Process().Running());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Collects the notifications that the hook posts to a window of the test's own thread.
+#include <windows.h>
+
+#include <vector>
+
+namespace testing_support {
+
+struct Notification {
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Pumps this thread's queue for `durationMs`, keeping every message numbered `message`.
+std::vector<Notification> CollectNotifications(UINT message, DWORD durationMs);
+
+// How many of `notifications` carry `window` in WParam.
+int CountFor(const std::vector<Notification> &notifications, unsigned long window);
+
+} // namespace testing_support

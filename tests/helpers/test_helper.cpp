@@ -2,6 +2,8 @@
 // shared block, or squats on its name, and prints what it saw, one fact a line.
 #include "hooklib/cbt_hook.h"
 #include "hooklib/hook_block.h"
+#include "support/helper_output.h"
+#include "support/process.h"
 
 #include <windows.h>
 
@@ -148,6 +150,10 @@ int Squat() {
         posted += message.message >= 0xC000 ? 1 : 0;
     std::printf("chained %d result %ld posted %d\n", g_chainedCalls,
                 static_cast<long>(g_procResult), posted);
+    // Had a hook been installed, a new process would get the library.
+    const auto loaded =
+        testing_support::FirstLineOf(testing_support::RunHelper(L"probe"), "loaded");
+    std::printf("hooks %lu\n", loaded.empty() ? 99ul : loaded.front());
     std::fflush(stdout);
     return 0;
 }

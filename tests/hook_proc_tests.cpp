@@ -1,0 +1,235 @@
+// The hook procedure and the block routines themselves, in this process, with blocks that the
+// tests set up: what is posted, what is chained, and what a failed opening gives.
+#include "hooklib/cbt_hook.h"
+#include "hooklib/hook_block.h"
+#include "support/helper_output.h"
+#include "support/notifications.h"
+#include "support/process.h"
+#include "support/test_windows.h"
+
+#include <gtest/gtest.h>
+#include <sddl.h>
+
+#include <cstdint>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr LRESULT kNextHookResult = 0x5A5A;
+
+// A hook of the test's own below the procedure, counting what reaches it.
+struct Chained {
+    int calls = 0;
+    int code = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+Chained g_chained;
+
+struct Drive {
+    bool pending = false;
+    int code = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+};
+Drive g_drive;
+
+LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
+    g_chained = {g_chained.calls + 1, code, wParam, lParam};
+    return kNextHookResult;
+}
+
+// On the first CBT event it sees, calls the procedure in its place in the chain, with the
+// case's code and arguments, as the system would.
+LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
+    if (g_drive.pending) {
+        g_drive.pending = false;
+        g_drive.result = CBTHookProc(g_drive.code, g_drive.wParam, g_drive.lParam);
+    }
+    return 0;
+}
+
+LRESULT CallThroughChain(int code, WPARAM wParam, LPARAM lParam) {
+    g_chained = {};
+    HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
+    HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
+    g_drive = {true, code, wParam, lParam, 0};
+    HWND trigger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                   nullptr);
+    UnhookWindowsHookEx(driver);
+    UnhookWindowsHookEx(counter);
+    DestroyWindow(trigger);
+    EXPECT_FALSE(g_drive.pending) << "no CBT event reached the driver";
+    return g_drive.result;
+}
+
+// A block made and filled by the test, as StartCBTHook would leave it.
+class TestBlock {
+public:
+    TestBlock(HWND target, UINT message) {
+        map_ = CreateHookBlock();
+        view_ = static_cast<HookBlock *>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        view_->TargetWnd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
+        view_->HookHandle = 0x1234;
+        view_->NotifyMsg = static_cast<std::uint16_t>(message);
+    }
+    ~TestBlock() {
+        UnmapViewOfFile(view_);
+        CloseHandle(map_);
+    }
+
+private:
+    HANDLE map_;
+    HookBlock *view_;
+};
+
+constexpr DWORD kReadersOnly = 0xFFFFFFFF;
+
+// The block with rights that let everyone map it for reading and nobody for writing.
+HANDLE CreateReadersOnlyBlock() {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x000F0005;;;WD)", SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return nullptr;
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 12,
+                                      kHookBlockName);
+    LocalFree(descriptor);
+    return block;
+}
+
+} // namespace
+
+TEST(HookProcedure, PostsForDestructionOnlyAndAlwaysChains) {
+    HWND target = CreateMessageWindow();
+    const UINT message = RegisterWindowMessageW(L"VelloranTest.Notify");
+    TestBlock block(target, message);
+    struct Case {
+        int code;
+        int posts;
+    };
+    const Case cases[] = {{-1, 0}, {-100, 0}, {HCBT_MOVESIZE, 0}, {HCBT_MINMAX, 0},
+                          {HCBT_QS, 0},  {HCBT_CREATEWND, 0}, {HCBT_DESTROYWND, 1},
+                          {HCBT_ACTIVATE, 0}, {HCBT_CLICKSKIPPED, 0}, {HCBT_KEYSKIPPED, 0},
+                          {HCBT_SYSCOMMAND, 0}, {HCBT_SETFOCUS, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        const WPARAM wParam = 0x1000 + static_cast<WPARAM>(c.code + 200);
+        const LPARAM lParam = 0x77;
+        EXPECT_EQ(CallThroughChain(c.code, wParam, lParam), kNextHookResult);
+        EXPECT_EQ(g_chained.calls, 1);
+        EXPECT_EQ(g_chained.code, c.code);
+        EXPECT_EQ(g_chained.wParam, wParam);
+        EXPECT_EQ(g_chained.lParam, lParam);
+        const auto posted = CollectNotifications(message, 20);
+        ASSERT_EQ(static_cast<int>(posted.size()), c.posts);
+        for (const Notification &n : posted) {
+            EXPECT_EQ(n.wParam, wParam);
+            EXPECT_EQ(n.lParam, lParam);
+        }
+    }
+    DestroyWindow(target);
+}
+
+TEST(HookProcedure, WithNoBlockStillChainsAndPostsNothing) {
+    HWND target = CreateMessageWindow();
+    for (int code : {-1, HCBT_CREATEWND, HCBT_DESTROYWND}) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        EXPECT_EQ(CallThroughChain(code, reinterpret_cast<WPARAM>(target), 5), kNextHookResult);
+        EXPECT_EQ(g_chained.calls, 1);
+        EXPECT_EQ(g_chained.code, code);
+    }
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, 0xC000, 0xFFFF, PM_REMOVE));
+    DestroyWindow(target);
+}
+
+TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
+    struct Case {
+        const char *name;
+        DWORD pageProtection; // 0: no block at all
+        HookBlockAccess access;
+        int status;
+    };
+    const Case cases[] = {
+        {"no block, read-write", 0, HookBlockAccess::ReadWrite, kHookBlockMissing},
+        {"no block, read-only", 0, HookBlockAccess::ReadOnly, kHookBlockMissing},
+        {"block, read-write", PAGE_READWRITE, HookBlockAccess::ReadWrite, kHookBlockOpened},
+        {"block, read-only", PAGE_READWRITE, HookBlockAccess::ReadOnly, kHookBlockOpened},
+        // A block whose rights admit only readers, as the viewer's block is to a process of
+        // lower integrity: a writer cannot open it, a reader can.
+        {"readers' block, read-write", kReadersOnly, HookBlockAccess::ReadWrite,
+         kHookBlockMissing},
+        {"readers' block, read-only", kReadersOnly, HookBlockAccess::ReadOnly,
+         kHookBlockOpened},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE existing = nullptr;
+        if (c.pageProtection == kReadersOnly)
+            existing = CreateReadersOnlyBlock();
+        else if (c.pageProtection != 0)
+            existing = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, c.pageProtection, 0, 12,
+                                          kHookBlockName);
+        if (c.pageProtection != 0) {
+            ASSERT_NE(existing, nullptr);
+        }
+        HANDLE map = reinterpret_cast<HANDLE>(1);
+        HookBlock *view = reinterpret_cast<HookBlock *>(1);
+        EXPECT_EQ(OpenHookBlock(c.access, map, view), c.status);
+        if (c.status == kHookBlockOpened) {
+            EXPECT_NE(map, nullptr);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->HookHandle, 0u) << "a new block is all zeros";
+        } else {
+            EXPECT_EQ(map, nullptr);
+            EXPECT_EQ(view, nullptr);
+        }
+        CloseHookBlock(map, view);
+        if (existing != nullptr)
+            CloseHandle(existing);
+    }
+    CloseHookBlock(nullptr, nullptr); // zero inputs are tolerated
+}
+
+TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
+    // As a process of lower integrity sees the viewer's block: readable, not writable.
+    HWND target = CreateMessageWindow();
+    const UINT message = RegisterWindowMessageW(L"VelloranTest.Notify");
+    HANDLE block = CreateReadersOnlyBlock();
+    ASSERT_NE(block, nullptr);
+    // The creator's own handle may still write: it fills the block as a start would.
+    auto *values = static_cast<HookBlock *>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(values, nullptr);
+    values->TargetWnd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
+    values->NotifyMsg = static_cast<std::uint16_t>(message);
+    UnmapViewOfFile(values);
+
+    EXPECT_EQ(CallThroughChain(HCBT_DESTROYWND, 42, 0), kNextHookResult);
+    EXPECT_EQ(g_chained.calls, 1);
+    const auto posted = CollectNotifications(message, 20);
+    ASSERT_EQ(posted.size(), 1u) << "the destruction was reported";
+    EXPECT_EQ(posted[0].wParam, 42u);
+    CloseHandle(block);
+    DestroyWindow(target);
+}
+
+TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
+    // In a process of its own: the helper takes the name before the library loads there.
+    DWORD code = 1;
+    const std::string output = RunHelper(L"squat", &code);
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_EQ(FirstLineOf(output, "squatted"), std::vector<unsigned long>{1}) << output;
+    EXPECT_EQ(FirstLineOf(output, "open"), (std::vector<unsigned long>{
+                                               static_cast<unsigned long>(kHookBlockMissing), 1, 1}))
+        << "status -1, both outputs 0";
+    EXPECT_EQ(FirstLineOf(output, "start"), std::vector<unsigned long>{0})
+        << "StartCBTHook returns False";
+    EXPECT_EQ(FirstLineOf(output, "chained"),
+              (std::vector<unsigned long>{1, static_cast<unsigned long>(kNextHookResult), 0}))
+        << "the hook still chains and posts nothing";
+    EXPECT_EQ(FirstLineOf(output, "hooks"), std::vector<unsigned long>{0})
+        << "StartCBTHook installed nothing";
+}

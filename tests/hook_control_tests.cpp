@@ -1,0 +1,133 @@
+// The whole tool at work: the real viewer, its buttons pressed from here, and windows destroyed
+// in a helper process of their own.
+#include "support/helper_output.h"
+#include "support/process.h"
+#include "support/test_windows.h"
+#include "support/viewer_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+// The rows whose class begins with `prefix`, in list order.
+std::vector<ListRow> RowsOf(const ViewerProcess &viewer, const std::wstring &prefix) {
+    std::vector<ListRow> rows;
+    for (const ListRow &row : viewer.Rows()) {
+        if (row.className.rfind(prefix, 0) == 0)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<ListRow> Expected(const std::wstring &prefix, int count) {
+    std::vector<ListRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({prefix + std::to_wstring(i), L"Title " + std::to_wstring(i)});
+    return rows;
+}
+
+// Destroys `count` windows named `prefix`<i> in a helper, each lingering a moment in its
+// WM_DESTROY, and returns whether the system loaded the library there.
+bool DestroyInHelper(int count, const std::wstring &prefix) {
+    DWORD code = 1;
+    const std::string output =
+        RunHelper(L"destroy " + std::to_wstring(count) + L" " + prefix + L" 30", &code);
+    EXPECT_EQ(code, 0u);
+    return FirstLineOf(output, "loaded") == std::vector<unsigned long>{1};
+}
+
+bool NewProcessGetsTheLibrary() {
+    return FirstLineOf(RunHelper(L"probe"), "loaded") == std::vector<unsigned long>{1};
+}
+
+bool BlockExists() {
+    HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, L"HookCBTActivate");
+    if (block != nullptr)
+        CloseHandle(block);
+    return block != nullptr;
+}
+
+class HookControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        viewer = std::make_unique<ViewerProcess>(ViewerProcess::Start());
+        ASSERT_NE(viewer->Window(), nullptr);
+    }
+
+    // Waits until the rows of `prefix` stop changing, then returns them.
+    std::vector<ListRow> SettledRows(const std::wstring &prefix, size_t atLeast) {
+        WaitUntil([&] { return RowsOf(*viewer, prefix).size() >= atLeast; }, 5000);
+        Sleep(200);
+        return RowsOf(*viewer, prefix);
+    }
+
+    std::unique_ptr<ViewerProcess> viewer;
+};
+
+} // namespace
+
+TEST_F(HookControlTest, StartHookListsEveryWindowDestroyedElsewhereInOrder) {
+    viewer->ClickStart();
+    ASSERT_TRUE(DestroyInHelper(6, L"EndToEnd"));
+    EXPECT_EQ(SettledRows(L"EndToEnd", 6), Expected(L"EndToEnd", 6));
+}
+
+TEST_F(HookControlTest, StartTwiceInstallsOneHook) {
+    viewer->ClickStart();
+    viewer->ClickStart();
+    ASSERT_TRUE(DestroyInHelper(3, L"Twice"));
+    EXPECT_EQ(SettledRows(L"Twice", 3), Expected(L"Twice", 3)) << "each window once, not twice";
+}
+
+TEST_F(HookControlTest, StopBeforeStartAndStopTwiceDoNothing) {
+    viewer->ClickStop();
+    viewer->ClickStart();
+    viewer->ClickStop();
+    viewer->ClickStop();
+    EXPECT_TRUE(viewer->Process().Running());
+    EXPECT_FALSE(DestroyInHelper(3, L"Stopped")) << "a new process no longer gets the library";
+    EXPECT_TRUE(SettledRows(L"Stopped", 0).empty());
+
+    viewer->ClickStart(); // Start after Stop reports again
+    ASSERT_TRUE(DestroyInHelper(2, L"Again"));
+    EXPECT_EQ(SettledRows(L"Again", 2), Expected(L"Again", 2));
+}
+
+TEST_F(HookControlTest, ClosingWhileRunningRemovesTheHook) {
+    viewer->ClickStart();
+    ASSERT_TRUE(NewProcessGetsTheLibrary());
+    EXPECT_EQ(viewer->Close(), 0u);
+    EXPECT_FALSE(NewProcessGetsTheLibrary());
+    EXPECT_FALSE(BlockExists()) << "the block is gone once nobody holds it";
+}
+
+TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
+    viewer->ClickStart();
+    TestWindow window(L"ByHand", L"posted by hand");
+    viewer->PostNotification(window.AsWParam());
+    // The number the library registers is routed to the same handler.
+    viewer->PostNotification(window.AsWParam(), RegisterWindowMessageW(L"Faldivo hook"));
+    EXPECT_EQ(SettledRows(L"ByHand", 2),
+              (std::vector<ListRow>{{L"ByHand", L"posted by hand"}, {L"ByHand", L"posted by hand"}}));
+}
+
+TEST(HookControlFailure, StartThatFailsStillLeavesTheViewerRunning) {
+    // The block's name is taken before the viewer loads the library, so StartCBTHook fails.
+    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate");
+    ASSERT_NE(squatter, nullptr);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    {
+        ViewerProcess viewer = ViewerProcess::Start();
+        ASSERT_NE(viewer.Window(), nullptr);
+        viewer.ClickStart();
+        EXPECT_FALSE(NewProcessGetsTheLibrary()) << "no hook was installed";
+        viewer.ClickStop();
+        EXPECT_TRUE(viewer.Process().Running());
+        EXPECT_EQ(viewer.Close(), 0u);
+    }
+    CloseHandle(squatter);
+}

@@ -7,14 +7,13 @@ TControl::~TControl() {
         DestroyWindow(handle_);
 }
 
-HWND TControl::CreateChild(HWND parent, HFONT font, int id, const wchar_t *windowClass,
-                           DWORD style, DWORD exStyle) {
-    handle_ = CreateWindowExW(exStyle, windowClass, description_.caption,
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | style,
-                              description_.left, description_.top, description_.width,
-                              description_.height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+HWND TControl::CreateChild(HWND parent, HFONT font, int id, const wchar_t *windowClass, DWORD style,
+                           DWORD exStyle) {
+    handle_ = CreateWindowExW(
+        exStyle, windowClass, description_.caption,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | style, description_.left,
+        description_.top, description_.width, description_.height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (handle_ != nullptr && font != nullptr)
         SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return handle_;

@@ -65,7 +65,8 @@ POINT TForm::InitialPlace(SIZE outer) const {
         return {description_.left, description_.top};
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    return {std::max<LONG>(0, (screenWidth - outer.cx) / 2), std::max<LONG>(0, (screenHeight - outer.cy) / 2)};
+    return {std::max<LONG>(0, (screenWidth - outer.cx) / 2),
+            std::max<LONG>(0, (screenHeight - outer.cy) / 2)};
 }
 
 bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
@@ -95,8 +96,8 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
     const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
     const POINT place = InitialPlace(size);
 
-    handle_ = CreateWindowExW(exStyle, description_.className, description_.caption, style,
-                              place.x, place.y, size.cx, size.cy, nullptr, nullptr,
+    handle_ = CreateWindowExW(exStyle, description_.className, description_.caption, style, place.x,
+                              place.y, size.cx, size.cy, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     if (handle_ == nullptr)
         return false;

@@ -54,18 +54,26 @@ void TSubItems::Add(std::wstring_view text) {
     list_.RowsChanged();
 }
 
-std::wstring TListItem::Caption() const { return list_.rows_.Caption(index_); }
+std::wstring TListItem::Caption() const {
+    return list_.rows_.Caption(index_);
+}
 
 void TListItem::SetCaption(std::wstring_view caption) {
     list_.rows_.SetCaption(index_, caption);
     list_.RowsChanged();
 }
 
-void TListItem::SetSelected(bool selected) { list_.SetItemState(index_, LVIS_SELECTED, selected); }
+void TListItem::SetSelected(bool selected) {
+    list_.SetItemState(index_, LVIS_SELECTED, selected);
+}
 
-void TListItem::SetFocused(bool focused) { list_.SetItemState(index_, LVIS_FOCUSED, focused); }
+void TListItem::SetFocused(bool focused) {
+    list_.SetItemState(index_, LVIS_FOCUSED, focused);
+}
 
-void TListItem::MakeVisible(bool partialOK) { list_.EnsureVisible(index_, partialOK); }
+void TListItem::MakeVisible(bool partialOK) {
+    list_.EnsureVisible(index_, partialOK);
+}
 
 TListItem TListItems::Add() {
     const std::size_t index = list_.rows_.Append();
@@ -73,7 +81,9 @@ TListItem TListItems::Add() {
     return TListItem(list_, index);
 }
 
-std::size_t TListItems::Count() const { return list_.rows_.Count(); }
+std::size_t TListItems::Count() const {
+    return list_.rows_.Count();
+}
 
 TListView::TListView(const ListViewDescription &description)
     : TControl(description.control), listDescription_(description) {}
@@ -98,9 +108,9 @@ bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
 void TListView::SetViewStyle(TViewStyle viewStyle) {
     static constexpr DWORD kStyles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     const auto style = static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE));
-    SetWindowLongW(handle_, GWL_STYLE,
-                   static_cast<LONG>((style & ~LVS_TYPEMASK) |
-                                     kStyles[static_cast<int>(viewStyle)]));
+    SetWindowLongW(
+        handle_, GWL_STYLE,
+        static_cast<LONG>((style & ~LVS_TYPEMASK) | kStyles[static_cast<int>(viewStyle)]));
 }
 
 void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
@@ -173,7 +183,7 @@ void TListView::FillDisplayInfo(NMLVDISPINFOW &info) const {
     const auto index = static_cast<std::size_t>(item.iItem);
     const wchar_t *text = L"";
     if (item.iItem >= 0 && index < shownCount_)
-        text = item.iSubItem == 0 ? rows_.Caption(index)
+        text = item.iSubItem == 0   ? rows_.Caption(index)
                : item.iSubItem == 1 ? rows_.SubItem(index)
                                     : L"";
     int length = 0;
@@ -208,8 +218,7 @@ LRESULT TListView::Notify(NMHDR *header) {
         auto *edit = reinterpret_cast<NMLVDISPINFOW *>(header);
         if (edit->item.pszText == nullptr || edit->item.iItem < 0)
             return FALSE;
-        TListItem(*this, static_cast<std::size_t>(edit->item.iItem))
-            .SetCaption(edit->item.pszText);
+        TListItem(*this, static_cast<std::size_t>(edit->item.iItem)).SetCaption(edit->item.pszText);
         return TRUE;
     }
     default:

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-UINT RegisterMessageName(const wchar_t *name) { return RegisterWindowMessageW(name); }
+UINT RegisterMessageName(const wchar_t *name) {
+    return RegisterWindowMessageW(name);
+}
 
 bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostMessageW(window, message, wParam, lParam) != FALSE;

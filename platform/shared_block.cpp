@@ -10,10 +10,16 @@ HANDLE OpenSharedBlock(const wchar_t *name, DWORD access) {
     return OpenFileMappingW(access, FALSE, name);
 }
 
-void *MapSharedBlock(HANDLE block, DWORD access) { return MapViewOfFile(block, access, 0, 0, 0); }
+void *MapSharedBlock(HANDLE block, DWORD access) {
+    return MapViewOfFile(block, access, 0, 0, 0);
+}
 
-void UnmapSharedBlock(const void *view) { UnmapViewOfFile(view); }
+void UnmapSharedBlock(const void *view) {
+    UnmapViewOfFile(view);
+}
 
-void CloseKernelHandle(HANDLE handle) { CloseHandle(handle); }
+void CloseKernelHandle(HANDLE handle) {
+    CloseHandle(handle);
+}
 
 } // namespace platform

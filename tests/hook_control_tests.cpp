@@ -111,8 +111,8 @@ TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
     viewer->PostNotification(window.AsWParam());
     // The number the library registers is routed to the same handler.
     viewer->PostNotification(window.AsWParam(), RegisterWindowMessageW(L"Faldivo hook"));
-    EXPECT_EQ(SettledRows(L"ByHand", 2),
-              (std::vector<ListRow>{{L"ByHand", L"posted by hand"}, {L"ByHand", L"posted by hand"}}));
+    EXPECT_EQ(SettledRows(L"ByHand", 2), (std::vector<ListRow>{{L"ByHand", L"posted by hand"},
+                                                               {L"ByHand", L"posted by hand"}}));
 }
 
 TEST(HookControlFailure, StartThatFailsStillLeavesTheViewerRunning) {

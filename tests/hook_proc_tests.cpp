@@ -56,8 +56,8 @@ LRESULT CallThroughChain(int code, WPARAM wParam, LPARAM lParam) {
     HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
     HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
     g_drive = {true, code, wParam, lParam, 0};
-    HWND trigger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                   nullptr);
+    HWND trigger =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     UnhookWindowsHookEx(driver);
     UnhookWindowsHookEx(counter);
     DestroyWindow(trigger);
@@ -90,8 +90,8 @@ constexpr DWORD kReadersOnly = 0xFFFFFFFF;
 // The block with rights that let everyone map it for reading and nobody for writing.
 HANDLE CreateReadersOnlyBlock() {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x000F0005;;;WD)", SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"D:(A;;0x000F0005;;;WD)", SDDL_REVISION_1, &descriptor, nullptr))
         return nullptr;
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
     HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 12,
@@ -110,10 +110,18 @@ TEST(HookProcedure, PostsForDestructionOnlyAndAlwaysChains) {
         int code;
         int posts;
     };
-    const Case cases[] = {{-1, 0}, {-100, 0}, {HCBT_MOVESIZE, 0}, {HCBT_MINMAX, 0},
-                          {HCBT_QS, 0},  {HCBT_CREATEWND, 0}, {HCBT_DESTROYWND, 1},
-                          {HCBT_ACTIVATE, 0}, {HCBT_CLICKSKIPPED, 0}, {HCBT_KEYSKIPPED, 0},
-                          {HCBT_SYSCOMMAND, 0}, {HCBT_SETFOCUS, 0}};
+    const Case cases[] = {{-1, 0},
+                          {-100, 0},
+                          {HCBT_MOVESIZE, 0},
+                          {HCBT_MINMAX, 0},
+                          {HCBT_QS, 0},
+                          {HCBT_CREATEWND, 0},
+                          {HCBT_DESTROYWND, 1},
+                          {HCBT_ACTIVATE, 0},
+                          {HCBT_CLICKSKIPPED, 0},
+                          {HCBT_KEYSKIPPED, 0},
+                          {HCBT_SYSCOMMAND, 0},
+                          {HCBT_SETFOCUS, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code));
         const WPARAM wParam = 0x1000 + static_cast<WPARAM>(c.code + 200);
@@ -160,10 +168,8 @@ TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
         {"block, read-only", PAGE_READWRITE, HookBlockAccess::ReadOnly, kHookBlockOpened},
         // A block whose rights admit only readers, as the viewer's block is to a process of
         // lower integrity: a writer cannot open it, a reader can.
-        {"readers' block, read-write", kReadersOnly, HookBlockAccess::ReadWrite,
-         kHookBlockMissing},
-        {"readers' block, read-only", kReadersOnly, HookBlockAccess::ReadOnly,
-         kHookBlockOpened},
+        {"readers' block, read-write", kReadersOnly, HookBlockAccess::ReadWrite, kHookBlockMissing},
+        {"readers' block, read-only", kReadersOnly, HookBlockAccess::ReadOnly, kHookBlockOpened},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,8 +228,8 @@ TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
     const std::string output = RunHelper(L"squat", &code);
     EXPECT_EQ(code, 0u) << output;
     EXPECT_EQ(FirstLineOf(output, "squatted"), std::vector<unsigned long>{1}) << output;
-    EXPECT_EQ(FirstLineOf(output, "open"), (std::vector<unsigned long>{
-                                               static_cast<unsigned long>(kHookBlockMissing), 1, 1}))
+    EXPECT_EQ(FirstLineOf(output, "open"),
+              (std::vector<unsigned long>{static_cast<unsigned long>(kHookBlockMissing), 1, 1}))
         << "status -1, both outputs 0";
     EXPECT_EQ(FirstLineOf(output, "start"), std::vector<unsigned long>{0})
         << "StartCBTHook returns False";

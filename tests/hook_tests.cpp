@@ -47,7 +47,9 @@ BlockValues ReadBlock() {
     return values;
 }
 
-UINT HookMessageNumber() { return RegisterWindowMessageW(L"Faldivo hook"); }
+UINT HookMessageNumber() {
+    return RegisterWindowMessageW(L"Faldivo hook");
+}
 
 class HookTest : public ::testing::Test {
 protected:

@@ -144,8 +144,8 @@ TEST_F(ViewerTest, ListIsASingleSelectionReportWithTwoColumns) {
         DWORD processId = viewer->Process().Id();
         HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
                                      FALSE, processId);
-        auto *remote = static_cast<char *>(
-            VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+        auto *remote =
+            static_cast<char *>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
         HDITEMW item{};
         item.mask = HDI_TEXT;
         item.pszText = reinterpret_cast<wchar_t *>(remote + sizeof(item));
@@ -175,15 +175,15 @@ TEST_F(ViewerTest, EachNotificationOfAReadableClassBecomesOneRowInOrder) {
         {L" \t\x01Mixed\x1f ", L"trimmed only for the test", true, L"trimmed only for the test"},
         {L"EmptyTitle", L"", true, L""},
         {L"LongTitle", longTitle, true, std::wstring(259, L'x')},
-        {L"\x03A9\x03B9\x03BD\x30AF\x30E9\x30B9", L"\x0417\x0430\x0433 \x2713 \x65E5\x672C",
-         true, L"\x0417\x0430\x0433 \x2713 \x65E5\x672C"},
+        {L"\x03A9\x03B9\x03BD\x30AF\x30E9\x30B9", L"\x0417\x0430\x0433 \x2713 \x65E5\x672C", true,
+         L"\x0417\x0430\x0433 \x2713 \x65E5\x672C"},
     };
     std::vector<std::unique_ptr<TestWindow>> windows;
     std::vector<ListRow> expected;
     for (const Case &c : cases) {
         windows.push_back(std::make_unique<TestWindow>(c.className, c.title));
-        ASSERT_NE(windows.back()->Handle(), nullptr) << "class " << testing::PrintToString(
-            std::wstring(c.className));
+        ASSERT_NE(windows.back()->Handle(), nullptr)
+            << "class " << testing::PrintToString(std::wstring(c.className));
         viewer->PostNotification(windows.back()->AsWParam());
         if (c.row)
             expected.push_back({c.className, c.shownTitle});

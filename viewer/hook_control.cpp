@@ -65,9 +65,13 @@ void TForm1::AdmitHookMessages() {
         change(libraryMessage_, kMsgFltAdd);
 }
 
-void TForm1::Button2Click(forms::TObject *) { StopHook(); }
+void TForm1::Button2Click(forms::TObject *) {
+    StopHook();
+}
 
-void TForm1::FormDestroy(forms::TObject *) { StopHook(); }
+void TForm1::FormDestroy(forms::TObject *) {
+    StopHook();
+}
 
 void TForm1::StopHook() {
     if (hHookLib == 0)

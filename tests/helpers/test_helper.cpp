@@ -24,9 +24,13 @@ LRESULT CALLBACK LingeringProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool LibraryLoaded() { return GetModuleHandleW(L"WENDREL.DLL") != nullptr; }
+bool LibraryLoaded() {
+    return GetModuleHandleW(L"WENDREL.DLL") != nullptr;
+}
 
-void PrintLoaded() { std::printf("loaded %d\n", LibraryLoaded() ? 1 : 0); }
+void PrintLoaded() {
+    std::printf("loaded %d\n", LibraryLoaded() ? 1 : 0);
+}
 
 std::wstring Arg(int argc, wchar_t **argv, int index, const wchar_t *fallback) {
     return index < argc ? argv[index] : fallback;
@@ -49,8 +53,8 @@ int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs) {
     HWND host = MakeWindow(L"VelloranTestHost", L"host", nullptr);
     std::vector<HWND> windows;
     for (int i = 0; i < count; ++i) {
-        windows.push_back(MakeWindow(prefix + std::to_wstring(i),
-                                     L"Title " + std::to_wstring(i), host));
+        windows.push_back(
+            MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i), host));
     }
     g_lingerMs = lingerMs;
     for (HWND window : windows) {
@@ -130,8 +134,8 @@ int Squat() {
     using StartFn = bool(__stdcall *)(HWND);
     auto start = reinterpret_cast<StartFn>(
         reinterpret_cast<void (*)()>(GetProcAddress(library, "StartCBTHook")));
-    HWND target = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+    HWND target =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     std::printf("start %d\n", start != nullptr && start(target) ? 1 : 0);
     std::fflush(stdout);
 
@@ -139,8 +143,8 @@ int Squat() {
     HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
     HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
     g_driver = driver;
-    HWND trigger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   nullptr, nullptr);
+    HWND trigger =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     UnhookWindowsHookEx(driver);
     UnhookWindowsHookEx(counter);
     DestroyWindow(trigger);

@@ -65,9 +65,9 @@ PeImage ReadPeImage(const std::wstring &path) {
 
     const IMAGE_DATA_DIRECTORY &exportDir =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    if (const auto *exports = exportDir.Size ? sections.At<IMAGE_EXPORT_DIRECTORY>(
-                                                   exportDir.VirtualAddress)
-                                             : nullptr) {
+    if (const auto *exports = exportDir.Size
+                                  ? sections.At<IMAGE_EXPORT_DIRECTORY>(exportDir.VirtualAddress)
+                                  : nullptr) {
         for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
             const auto *nameRva = sections.At<DWORD>(exports->AddressOfNames + 4 * i);
             const auto *ordinal = sections.At<WORD>(exports->AddressOfNameOrdinals + 2 * i);

@@ -13,7 +13,9 @@ std::wstring SiblingPath(const std::wstring &fileName) {
     return directory + fileName;
 }
 
-ChildProcess::~ChildProcess() { Release(); }
+ChildProcess::~ChildProcess() {
+    Release();
+}
 
 void ChildProcess::Release() {
     Kill();

@@ -126,8 +126,8 @@ std::wstring ViewerProcess::CellText(int row, int column) const {
     item.cchTextMax = kCellChars;
     item.pszText = reinterpret_cast<wchar_t *>(remote.Address() + sizeof(LVITEMW));
     remote.Write(0, &item, sizeof(item));
-    const auto length = static_cast<int>(SendMessageW(
-        list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.Address())));
+    const auto length = static_cast<int>(
+        SendMessageW(list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.Address())));
     std::wstring text(static_cast<size_t>(length > 0 ? length : 0), L'\0');
     if (length > 0)
         remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));

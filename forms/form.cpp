@@ -77,7 +77,7 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
     screenPixelsPerInch_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
 
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
     if (description_.borderIcons & biSystemMenu) {
         style |= WS_SYSMENU;
         if (description_.borderIcons & biMinimize)

@@ -170,6 +170,37 @@ int Probe() {
     return 0;
 }
 
+// burst COUNT PREFIX: top-level windows PREFIX<i> titled "Title <i>", each made and destroyed
+// at once, in a tight loop.
+int Burst(int count, const std::wstring &prefix) {
+    for (int i = 0; i < count; ++i) {
+        HWND window = MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i),
+                                 nullptr);
+        DestroyWindow(window);
+    }
+    PrintLoaded();
+    return 0;
+}
+
+// children COUNT: child windows made and destroyed under one host; prints the time it took.
+int Children(int count) {
+    HWND host = MakeWindow(L"VelloranChildrenHost", L"host", nullptr);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < count; ++i) {
+        HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD, 0, 0, 1, 1, host, nullptr,
+                                     nullptr, nullptr);
+        DestroyWindow(child);
+    }
+    QueryPerformanceCounter(&end);
+    std::printf("micros %lu\n", static_cast<unsigned long>((end.QuadPart - start.QuadPart) *
+                                                            1000000 / frequency.QuadPart));
+    PrintLoaded();
+    DestroyWindow(host);
+    return 0;
+}
+
 // events COUNT: raises CBT events (a window made, moved and destroyed) COUNT times, and prints
 // the handle count and private bytes before and after.
 int RaiseEvents(int count);
@@ -180,15 +211,31 @@ int RaiseEvents(int count);
 
 namespace {
 
+// Counted directly: Wine's process counters for these read zero.
+unsigned long OpenHandles() {
+    unsigned long count = 0;
+    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags;
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
+    }
+    return count;
+}
+
+unsigned long PrivateCommittedBytes() {
+    unsigned long total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (char *address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<char *>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += static_cast<unsigned long>(region.RegionSize);
+        if (reinterpret_cast<UINT_PTR>(address) + region.RegionSize < reinterpret_cast<UINT_PTR>(address))
+            break;
+    }
+    return total;
+}
+
 void PrintResources(const char *label) {
-    DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof(memory);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory),
-                         sizeof(memory));
-    std::printf("%s handles %lu private %lu\n", label, static_cast<unsigned long>(handles),
-                static_cast<unsigned long>(memory.PrivateUsage));
+    std::printf("%s handles %lu private %lu\n", label, OpenHandles(), PrivateCommittedBytes());
 }
 
 int RaiseEvents(int count) {
@@ -225,8 +272,12 @@ int wmain(int argc, wchar_t **argv) {
         return Squat();
     if (mode == L"probe")
         return Probe();
+    if (mode == L"burst")
+        return Burst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Burst"));
+    if (mode == L"children")
+        return Children(_wtoi(Arg(argc, argv, 2, L"2000").c_str()));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
-    std::fprintf(stderr, "usage: test_helper destroy|create|block|squat|probe|events ...\n");
+    std::fprintf(stderr, "usage: test_helper destroy|create|burst|children|block|squat|probe|events ...\n");
     return 2;
 }

@@ -1,0 +1,20 @@
+#pragma once
+#include "figures.h"
+
+#include <vector>
+
+namespace bench {
+
+// Each adds its figures, measured over `runs` runs.
+void MeasureCapture(std::vector<Figure> &figures, int runs);
+void MeasureThroughput(std::vector<Figure> &figures, int runs);
+void MeasureMemory(std::vector<Figure> &figures, int runs);
+void MeasureHookCost(std::vector<Figure> &figures, int runs);
+
+// Soak tests: each prints its own figures and returns whether its checks held.
+bool SoakHookedProcess();
+bool SoakViewerKilled();
+bool SoakFlood();
+bool SoakRandomHandles();
+
+} // namespace bench

@@ -1,0 +1,131 @@
+// How well the viewer keeps up: capture under a burst, list throughput, memory.
+#include "benchmarks.h"
+#include "clock.h"
+#include "live_windows.h"
+
+#include "support/process.h"
+#include "support/viewer_driver.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <set>
+
+using namespace testing_support;
+
+namespace bench {
+
+namespace {
+
+// Waits until the row count has not changed for `quietMs`.
+int SettledRowCount(const ViewerProcess &viewer, DWORD quietMs, DWORD timeoutMs = 120000) {
+    int last = -1;
+    DWORD since = GetTickCount();
+    const DWORD start = since;
+    for (;;) {
+        const int count = viewer.RowCount();
+        if (count != last) {
+            last = count;
+            since = GetTickCount();
+        } else if (GetTickCount() - since >= quietMs || GetTickCount() - start > timeoutMs) {
+            return count;
+        }
+        Sleep(20);
+    }
+}
+
+double PeakWorkingSetMB(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(process, &counters, sizeof(counters));
+    CloseHandle(process);
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+void MeasureCapture(std::vector<Figure> &figures, int runs) {
+    Figure share{"capture of a 1000-window burst", "%", {}, ">= 75", true, 75};
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        viewer.ClickStart();
+        const std::wstring prefix = L"Burst" + std::to_wstring(run) + L"_";
+        RunHelper(L"burst 1000 " + prefix, nullptr, 300000);
+        SettledRowCount(viewer, 1000);
+        std::set<std::wstring> seen;
+        int right = 0;
+        for (const ListRow &row : viewer.Rows()) {
+            if (row.className.rfind(prefix, 0) != 0 || !seen.insert(row.className).second)
+                continue;
+            const std::wstring index = row.className.substr(prefix.size());
+            right += row.title == L"Title " + index ? 1 : 0;
+        }
+        share.runs.push_back(right / 10.0);
+        std::printf("capture run %d: %d of 1000 windows became rows\n", run + 1, right);
+        std::fflush(stdout);
+    }
+    figures.push_back(share);
+}
+
+void MeasureThroughput(std::vector<Figure> &figures, int runs) {
+    constexpr int kRows = 10000;
+    Figure rate{"list throughput, 10,000 rows", "rows/s", {}, ">= 5000", true, 5000};
+    Figure ratio{"last tenth / first tenth", "ratio", {}, "<= 1.3", false, 1.3};
+    const LiveWindows windows(kRows);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        const double start = Now();
+        for (int i = 0; i < kRows; ++i)
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+        double firstTenth = 0, ninthTenth = 0, done = 0;
+        for (;;) {
+            const int count = viewer.RowCount();
+            const double now = Now();
+            if (firstTenth == 0 && count >= kRows / 10)
+                firstTenth = now;
+            if (ninthTenth == 0 && count >= kRows - kRows / 10)
+                ninthTenth = now;
+            if (count >= kRows) {
+                done = now;
+                break;
+            }
+            if (now - start > 120)
+                break;
+            Sleep(1);
+        }
+        if (done == 0) {
+            std::printf("throughput run %d: the rows did not all arrive\n", run + 1);
+            continue;
+        }
+        rate.runs.push_back(kRows / (done - start));
+        ratio.runs.push_back((done - ninthTenth) / (firstTenth - start));
+        std::printf("throughput run %d: %.0f rows/s, first tenth %.0f ms, last tenth %.0f ms\n",
+                    run + 1, kRows / (done - start), (firstTenth - start) * 1000,
+                    (done - ninthTenth) * 1000);
+        std::fflush(stdout);
+    }
+    figures.push_back(rate);
+    figures.push_back(ratio);
+}
+
+void MeasureMemory(std::vector<Figure> &figures, int runs) {
+    constexpr int kRows = 100000;
+    Figure peak{"peak working set after 100,000 rows", "MB", {}, "<= 48", false, 48};
+    const LiveWindows windows(10000);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        for (int i = 0; i < kRows; ++i)
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+        if (!viewer.WaitForRows(kRows, 300000)) {
+            std::printf("memory run %d: %d rows arrived\n", run + 1, viewer.RowCount());
+            continue;
+        }
+        peak.runs.push_back(PeakWorkingSetMB(viewer.Process().Id()));
+        std::printf("memory run %d: %.1f MB\n", run + 1, peak.runs.back());
+        std::fflush(stdout);
+    }
+    figures.push_back(peak);
+}
+
+} // namespace bench

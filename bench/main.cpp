@@ -1,0 +1,47 @@
+// The benchmark command: figures for how well the viewer keeps up with the desktop, then the
+// soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
+// names (capture, throughput, memory, hook, hooked, killed, flood, random) pick what runs.
+#include "benchmarks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+int main(int argc, char **argv) {
+    bool quick = false;
+    std::set<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "quick") == 0)
+            quick = true;
+        else
+            only.insert(argv[i]);
+    }
+    const auto wanted = [&](const char *name) { return only.empty() || only.count(name) > 0; };
+    const int runs = quick ? 1 : 3;
+    std::vector<bench::Figure> figures;
+    if (wanted("capture"))
+        bench::MeasureCapture(figures, runs);
+    if (wanted("throughput"))
+        bench::MeasureThroughput(figures, runs);
+    if (wanted("memory"))
+        bench::MeasureMemory(figures, runs);
+    if (wanted("hook"))
+        bench::MeasureHookCost(figures, runs);
+    if (!figures.empty())
+        bench::PrintTable(figures);
+
+    std::printf("\nSoak tests\n");
+    bool ok = true;
+    if (wanted("hooked"))
+        ok &= bench::SoakHookedProcess();
+    if (wanted("flood"))
+        ok &= bench::SoakFlood();
+    if (wanted("random"))
+        ok &= bench::SoakRandomHandles();
+    // Last: under Wine the killed viewer's hook outlives it for the rest of the session.
+    if (wanted("killed"))
+        ok &= bench::SoakViewerKilled();
+    std::printf("\nsoak tests: %s\n", ok ? "all held" : "SOME FAILED");
+    return ok ? 0 : 1;
+}

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "live_windows.h"
 
+#include "support/helper_output.h"
 #include "support/process.h"
 #include "support/viewer_driver.h"
 
@@ -51,7 +52,8 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
         ViewerProcess viewer = ViewerProcess::Start();
         viewer.ClickStart();
         const std::wstring prefix = L"Burst" + std::to_wstring(run) + L"_";
-        RunHelper(L"burst 1000 " + prefix, nullptr, 300000);
+        const std::string output = RunHelper(L"burst 1000 " + prefix, nullptr, 300000);
+        const auto millis = FirstLineOf(output, "millis");
         SettledRowCount(viewer, 1000);
         std::set<std::wstring> seen;
         int right = 0;
@@ -62,7 +64,8 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
             right += row.title == L"Title " + index ? 1 : 0;
         }
         share.runs.push_back(right / 10.0);
-        std::printf("capture run %d: %d of 1000 windows became rows\n", run + 1, right);
+        std::printf("capture run %d: %d of 1000 windows became rows (burst took %lu ms)\n",
+                    run + 1, right, millis.empty() ? 0ul : millis.front());
         std::fflush(stdout);
     }
     figures.push_back(share);

@@ -61,11 +61,13 @@ start_virtual_display() {
 start_wine_session() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix $WINEPREFIX"
-        wineboot -i </dev/null >/dev/null 2>&1
+        wineboot -i </dev/null >/dev/null 2>&1 || true
+        # The server that wineboot started must be gone before a persistent one starts.
+        wineserver -w 2>/dev/null || true
     fi
     wineserver -p
     # One program run outside of any test, so that Wine's helper processes are up before.
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     # Unmanaged windows: without a window manager a managed one takes seconds to show.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
         </dev/null >/dev/null 2>&1

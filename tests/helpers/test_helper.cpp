@@ -173,11 +173,13 @@ int Probe() {
 // burst COUNT PREFIX: top-level windows PREFIX<i> titled "Title <i>", each made and destroyed
 // at once, in a tight loop.
 int Burst(int count, const std::wstring &prefix) {
+    const DWORD start = GetTickCount();
     for (int i = 0; i < count; ++i) {
         HWND window = MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i),
                                  nullptr);
         DestroyWindow(window);
     }
+    std::printf("millis %lu\n", static_cast<unsigned long>(GetTickCount() - start));
     PrintLoaded();
     return 0;
 }

@@ -24,7 +24,7 @@ void PrintTable(const std::vector<Figure> &figures) {
             runs += text;
         }
         const double median = Median(f.runs);
-        const char *met = f.target.empty() ? "-"
+        const char *met = f.target.empty()                                             ? "-"
                           : (f.higherIsBetter ? median >= f.limit : median <= f.limit) ? "yes"
                                                                                        : "NO";
         std::printf("%-44s %12.3f  %-10s %-28s %-14s %s\n", f.name.c_str(), median, f.unit.c_str(),

@@ -9,8 +9,10 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 using namespace testing_support;
 
@@ -64,8 +66,8 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
             right += row.title == L"Title " + index ? 1 : 0;
         }
         share.runs.push_back(right / 10.0);
-        std::printf("capture run %d: %d of 1000 windows became rows (burst took %lu ms)\n",
-                    run + 1, right, millis.empty() ? 0ul : millis.front());
+        std::printf("capture run %d: %d of 1000 windows became rows (burst took %lu ms)\n", run + 1,
+                    right, millis.empty() ? 0ul : millis.front());
         std::fflush(stdout);
     }
     figures.push_back(share);
@@ -95,7 +97,8 @@ void MeasureThroughput(std::vector<Figure> &figures, int runs) {
             }
             if (now - start > 120)
                 break;
-            Sleep(1);
+            // Each look is a message the viewer must answer: not too often.
+            Sleep(5);
         }
         if (done == 0) {
             std::printf("throughput run %d: the rows did not all arrive\n", run + 1);
@@ -110,6 +113,34 @@ void MeasureThroughput(std::vector<Figure> &figures, int runs) {
     }
     figures.push_back(rate);
     figures.push_back(ratio);
+}
+
+void MeasureDisplayLag(std::vector<Figure> &figures, int runs) {
+    Figure lag{"lag until a new row is selected, focused, in view", "ms", {}, "<= 50", false, 50};
+    const LiveWindows windows(40);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        double worst = 0;
+        std::vector<double> lags;
+        // More rows than the list shows, so that the later ones must be scrolled to.
+        for (int i = 0; i < 30; ++i) {
+            Sleep(60);
+            const double posted = Now();
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+            while (!(viewer.RowCount() == i + 1 && viewer.SelectedIndex() == i &&
+                     viewer.FocusedIndex() == i && viewer.RowInView(i)) &&
+                   Now() - posted < 2)
+                Sleep(0);
+
+            lags.push_back((Now() - posted) * 1000);
+            worst = std::max(worst, lags.back());
+        }
+        lag.runs.push_back(worst);
+        std::printf("lag run %d: median %.1f ms, at most %.1f ms over 30 rows\n", run + 1,
+                    Median(lags), worst);
+        std::fflush(stdout);
+    }
+    figures.push_back(lag);
 }
 
 void MeasureMemory(std::vector<Figure> &figures, int runs) {

@@ -8,8 +8,7 @@ LiveWindows::LiveWindows(int count) {
     windows_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         windows_.push_back(CreateWindowExW(0, L"STATIC", TitleOf(static_cast<size_t>(i)).c_str(),
-                                           WS_CHILD, 0, 0, 1, 1, host_, nullptr, nullptr,
-                                           nullptr));
+                                           WS_CHILD, 0, 0, 1, 1, host_, nullptr, nullptr, nullptr));
     }
 }
 

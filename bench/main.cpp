@@ -1,6 +1,7 @@
 // The benchmark command: figures for how well the viewer keeps up with the desktop, then the
 // soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
-// names (capture, throughput, memory, hook, hooked, killed, flood, random) pick what runs.
+// names (capture, throughput, lag, memory, hook, classic, hooked, killed, flood, random) pick
+// what runs.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -24,10 +25,17 @@ int main(int argc, char **argv) {
         bench::MeasureCapture(figures, runs);
     if (wanted("throughput"))
         bench::MeasureThroughput(figures, runs);
+    if (wanted("lag"))
+        bench::MeasureDisplayLag(figures, runs);
     if (wanted("memory"))
         bench::MeasureMemory(figures, runs);
     if (wanted("hook"))
         bench::MeasureHookCost(figures, runs);
+    if (wanted("classic")) {
+        bench::WithClassicTheme(figures, bench::MeasureCapture, runs);
+        bench::WithClassicTheme(figures, bench::MeasureThroughput, runs);
+        bench::WithClassicTheme(figures, bench::MeasureDisplayLag, runs);
+    }
     if (!figures.empty())
         bench::PrintTable(figures);
 

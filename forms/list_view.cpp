@@ -10,14 +10,26 @@ namespace forms {
 
 namespace {
 
-// Longest a new row may wait before the control shows it, selected and in view. A person sees
-// no lag below this; the timer's granularity can add up to one tick on top.
-constexpr DWORD kMaxLagMs = 25;
+// How long new rows wait before the control is told of them. An update costs the control up to
+// about 15 ms (under Wine's default theme every scroll-bar redraw takes 5), and a row must be
+// shown, selected and in view within 50 ms, less than a person can see. A quiet queue brings
+// the update by a timer, which may fire late by a tick; a busy one, checked after every message
+// on a precise clock, can wait longer.
+constexpr UINT kQuietWaitMs = 20;
+constexpr double kBusyWaitMs = 30;
 
-UINT FlushMessage() {
-    static const UINT number = RegisterWindowMessageW(L"forms.TListView.Flush");
-    return number;
+double NowMs() {
+    static const double ticksPerMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / ticksPerMs;
 }
+
+constexpr UINT_PTR kFlushTimer = 0x464C; // an id of our own among the control's timers
 
 bool StartsWithNoCase(const wchar_t *text, const wchar_t *prefix) {
     for (; *prefix != L'\0'; ++text, ++prefix) {
@@ -138,17 +150,18 @@ void TListView::EnsureVisible(std::size_t index, bool partialOK) {
 }
 
 void TListView::RowsChanged() {
-    if (!hasPending_) {
-        hasPending_ = true;
-        pendingSince_ = GetTickCount();
-    }
-    // Handled once the notifications already queued before it are done: one update per backlog.
-    if (!flushPosted_ && handle_ != nullptr)
-        flushPosted_ = PostMessageW(handle_, FlushMessage(), 0, 0) != FALSE;
+    if (hasPending_)
+        return;
+    hasPending_ = true;
+    pendingSinceMs_ = NowMs();
+    // When the queue is quiet the timer brings the update; while messages keep coming, the form
+    // offers it after each of them (FlushIfOverdue), as the timer waits for an empty queue.
+    if (handle_ != nullptr)
+        SetTimer(handle_, kFlushTimer, kQuietWaitMs, nullptr);
 }
 
 void TListView::FlushIfOverdue() {
-    if (hasPending_ && GetTickCount() - pendingSince_ >= kMaxLagMs)
+    if (hasPending_ && NowMs() - pendingSinceMs_ >= kBusyWaitMs)
         Flush();
 }
 
@@ -156,6 +169,7 @@ void TListView::Flush() {
     if (!hasPending_ || handle_ == nullptr)
         return;
     hasPending_ = false;
+    KillTimer(handle_, kFlushTimer);
     if (rows_.Count() != shownCount_) {
         shownCount_ = rows_.Count();
         SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
@@ -228,10 +242,8 @@ LRESULT TListView::Notify(NMHDR *header) {
 
 LRESULT CALLBACK TListView::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR, DWORD_PTR self) {
-    auto *list = reinterpret_cast<TListView *>(self);
-    if (message == FlushMessage()) {
-        list->flushPosted_ = false;
-        list->Flush();
+    if (message == WM_TIMER && wParam == kFlushTimer) {
+        reinterpret_cast<TListView *>(self)->Flush();
         return 0;
     }
     return DefSubclassProc(window, message, wParam, lParam);

@@ -1,8 +1,8 @@
 #pragma once
 // A report list view. The rows live in our own compact store behind a virtual (owner-data) list
-// control, and the control learns of new rows once per backlog of work rather than once per row:
-// with a vertical scroll bar, every single insert costs the control milliseconds, and a viewer
-// that falls behind its queue loses what it was asked to show.
+// control, and the control learns of new rows once per 20 to 30 ms rather than once per row:
+// with a vertical scroll bar, every update costs the control milliseconds, and a viewer that is
+// busy updating its list loses the windows that die meanwhile.
 #include "forms/control.h"
 #include "forms/row_store.h"
 
@@ -122,8 +122,7 @@ private:
     PendingState pendingFocused_;
     PendingState pendingVisible_;
     bool hasPending_ = false;
-    bool flushPosted_ = false;
-    DWORD pendingSince_ = 0;
+    double pendingSinceMs_ = 0;
 };
 
 } // namespace forms

@@ -175,8 +175,8 @@ int Probe() {
 int Burst(int count, const std::wstring &prefix) {
     const DWORD start = GetTickCount();
     for (int i = 0; i < count; ++i) {
-        HWND window = MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i),
-                                 nullptr);
+        HWND window =
+            MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i), nullptr);
         DestroyWindow(window);
     }
     std::printf("millis %lu\n", static_cast<unsigned long>(GetTickCount() - start));
@@ -197,7 +197,7 @@ int Children(int count) {
     }
     QueryPerformanceCounter(&end);
     std::printf("micros %lu\n", static_cast<unsigned long>((end.QuadPart - start.QuadPart) *
-                                                            1000000 / frequency.QuadPart));
+                                                           1000000 / frequency.QuadPart));
     PrintLoaded();
     DestroyWindow(host);
     return 0;
@@ -230,7 +230,8 @@ unsigned long PrivateCommittedBytes() {
          address = static_cast<char *>(region.BaseAddress) + region.RegionSize) {
         if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
             total += static_cast<unsigned long>(region.RegionSize);
-        if (reinterpret_cast<UINT_PTR>(address) + region.RegionSize < reinterpret_cast<UINT_PTR>(address))
+        if (reinterpret_cast<UINT_PTR>(address) + region.RegionSize <
+            reinterpret_cast<UINT_PTR>(address))
             break;
     }
     return total;
@@ -280,6 +281,7 @@ int wmain(int argc, wchar_t **argv) {
         return Children(_wtoi(Arg(argc, argv, 2, L"2000").c_str()));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
-    std::fprintf(stderr, "usage: test_helper destroy|create|burst|children|block|squat|probe|events ...\n");
+    std::fprintf(stderr,
+                 "usage: test_helper destroy|create|burst|children|block|squat|probe|events ...\n");
     return 2;
 }

@@ -14,7 +14,7 @@ double Median(std::vector<double> values) {
 }
 
 void PrintTable(const std::vector<Figure> &figures) {
-    std::printf("\n%-44s %12s  %-10s %-28s %-14s %s\n", "figure", "median", "unit", "runs",
+    std::printf("\n%-56s %10s  %-10s %-28s %-14s %s\n", "figure", "median", "unit", "runs",
                 "target", "met");
     for (const Figure &f : figures) {
         std::string runs;
@@ -27,7 +27,7 @@ void PrintTable(const std::vector<Figure> &figures) {
         const char *met = f.target.empty()                                             ? "-"
                           : (f.higherIsBetter ? median >= f.limit : median <= f.limit) ? "yes"
                                                                                        : "NO";
-        std::printf("%-44s %12.3f  %-10s %-28s %-14s %s\n", f.name.c_str(), median, f.unit.c_str(),
+        std::printf("%-56s %10.3f  %-10s %-28s %-14s %s\n", f.name.c_str(), median, f.unit.c_str(),
                     runs.c_str(), f.target.c_str(), met);
     }
     std::fflush(stdout);

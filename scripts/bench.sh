@@ -4,9 +4,5 @@
 # figures. `bash scripts/bench.sh quick` takes one run per figure.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages
-build_project
-start_virtual_display
-trap stop_wine_session EXIT
-start_wine_session
-wine "$BIN_DIR/bench_driver.exe" "$@" 2>/dev/null | tr -d '\r'
+prepare_headless_session
+wine "$BIN_DIR/bench_driver.exe" "$@" 2>/dev/null | sed -u 's/\r$//'

@@ -74,6 +74,16 @@ start_wine_session() {
     wine reg delete 'HKCU\Software\Wine' /v Version /f </dev/null >/dev/null 2>&1 || true
 }
 
+# Everything a command that runs Windows programs needs first: packages, the build, a virtual
+# display and a persistent wineserver, stopped again when the command ends.
+prepare_headless_session() {
+    ensure_packages
+    build_project
+    start_virtual_display
+    trap stop_wine_session EXIT
+    start_wine_session
+}
+
 stop_wine_session() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true

@@ -3,10 +3,6 @@
 # persistent wineserver.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages
-build_project
-start_virtual_display
-trap stop_wine_session EXIT
-start_wine_session
+prepare_headless_session
 cd "$BUILD_DIR"
 ctest --output-on-failure --timeout 300 "$@"

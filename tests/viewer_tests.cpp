@@ -230,6 +230,22 @@ TEST_F(ViewerTest, NewestRowIsSelectedFocusedAndScrolledIntoView) {
     EXPECT_TRUE(viewer->RowInView(kRows - 1));
 }
 
+TEST_F(ViewerTest, CaptionsCanBeEditedInPlace) {
+    TestWindow window(L"EditMe", L"title stays");
+    viewer->PostNotification(window.AsWParam());
+    ASSERT_TRUE(viewer->WaitForRows(1));
+    HWND list = viewer->List();
+    SetForegroundWindow(viewer->Window());
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, 0, 0));
+    ASSERT_NE(edit, nullptr) << "labels are editable";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Edited"));
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->CellText(0, 0) == L"Edited"; }, 2000))
+        << testing::PrintToString(viewer->CellText(0, 0));
+    EXPECT_EQ(viewer->CellText(0, 1), L"title stays");
+    EXPECT_EQ(viewer->RowCount(), 1);
+}
+
 TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(viewer->Close(), 0u);
     EXPECT_FALSE(viewer->Process().Running());

@@ -102,7 +102,7 @@ int PrintBlock() {
 }
 
 int g_chainedCalls = 0;
-HHOOK g_driver = nullptr;
+bool g_drivePending = false;
 LRESULT g_procResult = 0;
 
 LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -115,8 +115,8 @@ LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
     // Runs the library's procedure as if the system had called it here in the chain.
-    if (g_driver != nullptr) {
-        g_driver = nullptr;
+    if (g_drivePending) {
+        g_drivePending = false;
         g_procResult = CBTHookProc(HCBT_ACTIVATE, 1, 2);
     }
     return 0;
@@ -142,7 +142,7 @@ int Squat() {
     // The procedure, with no block to read, still hands the event to the next hook.
     HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
     HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
-    g_driver = driver;
+    g_drivePending = true;
     HWND trigger =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     UnhookWindowsHookEx(driver);

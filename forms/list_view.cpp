@@ -10,13 +10,12 @@ namespace forms {
 
 namespace {
 
-// How long new rows wait before the control is told of them. An update costs the control up to
-// about 15 ms (under Wine's default theme every scroll-bar redraw takes 5), and a row must be
-// shown, selected and in view within 50 ms, less than a person can see. A quiet queue brings
-// the update by a timer, which may fire late by a tick; a busy one, checked after every message
-// on a precise clock, can wait longer.
-constexpr UINT kQuietWaitMs = 20;
-constexpr double kBusyWaitMs = 30;
+// How long new rows wait before the control is told of them. An update, drawn once, costs the
+// control several milliseconds, and a row must be shown, selected and in view within 50 ms,
+// less than a person can see. A quiet queue brings the update by a timer, which may fire late by
+// a tick; a busy one, checked after every message on a precise clock, can wait longer.
+constexpr UINT kQuietWaitMs = 24;
+constexpr double kBusyWaitMs = 35;
 
 double NowMs() {
     static const double ticksPerMs = [] {
@@ -38,6 +37,27 @@ bool StartsWithNoCase(const wchar_t *text, const wchar_t *prefix) {
     }
     return true;
 }
+
+// Puts off drawing the control while it changes, and draws it once at the end. The control
+// itself is not told (its own WM_SETREDRAW would also stop its scroll-bar bookkeeping): only
+// the system stops drawing. Under Wine's default theme each scroll-bar redraw costs about 5 ms
+// and one update of the list makes three.
+class DrawingPaused {
+public:
+    explicit DrawingPaused(HWND window) : window_(window) {
+        DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~DrawingPaused() {
+        DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window_, nullptr, nullptr,
+                     RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    DrawingPaused(const DrawingPaused &) = delete;
+    DrawingPaused &operator=(const DrawingPaused &) = delete;
+
+private:
+    HWND window_;
+};
 
 } // namespace
 
@@ -106,7 +126,8 @@ TListView::~TListView() {
 }
 
 bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
-    DWORD style = LVS_OWNERDATA | LVS_EDITLABELS | LVS_ICON;
+    // The header is a child: with it clipped, a redraw of the rows leaves it alone.
+    DWORD style = LVS_OWNERDATA | LVS_EDITLABELS | LVS_ICON | WS_CLIPCHILDREN;
     if (!listDescription_.multiSelect)
         style |= LVS_SINGLESEL;
     if (CreateChild(parent, font, id, WC_LISTVIEWW, style, WS_EX_CLIENTEDGE) == nullptr)
@@ -170,13 +191,11 @@ void TListView::Flush() {
         return;
     hasPending_ = false;
     KillTimer(handle_, kFlushTimer);
+    const DrawingPaused paused(handle_);
     if (rows_.Count() != shownCount_) {
         shownCount_ = rows_.Count();
         SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    } else {
-        // Only texts changed: repaint what shows.
-        InvalidateRect(handle_, nullptr, FALSE);
     }
     // In the order a caller asks for them: select, focus, bring into view.
     const PendingState selected = std::exchange(pendingSelected_, {});

@@ -15,7 +15,7 @@ namespace {
 // less than a person can see. A quiet queue brings the update by a timer, which may fire late by
 // a tick; a busy one, checked after every message on a precise clock, can wait longer.
 constexpr UINT kQuietWaitMs = 24;
-constexpr double kBusyWaitMs = 35;
+constexpr double kBusyWaitMs = 38;
 
 double NowMs() {
     static const double ticksPerMs = [] {

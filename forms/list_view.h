@@ -1,6 +1,6 @@
 #pragma once
 // A report list view. The rows live in our own compact store behind a virtual (owner-data) list
-// control, and the control learns of new rows once per 24 to 35 ms rather than once per row:
+// control, and the control learns of new rows once per 24 to 38 ms rather than once per row:
 // with a vertical scroll bar, every update costs the control milliseconds, and a viewer that is
 // busy updating its list loses the windows that die meanwhile.
 #include "forms/control.h"

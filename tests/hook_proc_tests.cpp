@@ -2,6 +2,7 @@
 // tests set up: what is posted, what is chained, and what a failed opening gives.
 #include "hooklib/cbt_hook.h"
 #include "hooklib/hook_block.h"
+#include "support/handle_count.h"
 #include "support/helper_output.h"
 #include "support/notifications.h"
 #include "support/process.h"
@@ -155,36 +156,57 @@ TEST(HookProcedure, WithNoBlockStillChainsAndPostsNothing) {
 }
 
 TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
+    enum class Fixture { None, Plain, ReadersOnly, TooLargeToMap };
     struct Case {
         const char *name;
-        DWORD pageProtection; // 0: no block at all
+        Fixture fixture;
         HookBlockAccess access;
         int status;
     };
     const Case cases[] = {
-        {"no block, read-write", 0, HookBlockAccess::ReadWrite, kHookBlockMissing},
-        {"no block, read-only", 0, HookBlockAccess::ReadOnly, kHookBlockMissing},
-        {"block, read-write", PAGE_READWRITE, HookBlockAccess::ReadWrite, kHookBlockOpened},
-        {"block, read-only", PAGE_READWRITE, HookBlockAccess::ReadOnly, kHookBlockOpened},
+        {"no block, read-write", Fixture::None, HookBlockAccess::ReadWrite, kHookBlockMissing},
+        {"no block, read-only", Fixture::None, HookBlockAccess::ReadOnly, kHookBlockMissing},
+        {"block, read-write", Fixture::Plain, HookBlockAccess::ReadWrite, kHookBlockOpened},
+        {"block, read-only", Fixture::Plain, HookBlockAccess::ReadOnly, kHookBlockOpened},
         // A block whose rights admit only readers, as the viewer's block is to a process of
         // lower integrity: a writer cannot open it, a reader can.
-        {"readers' block, read-write", kReadersOnly, HookBlockAccess::ReadWrite, kHookBlockMissing},
-        {"readers' block, read-only", kReadersOnly, HookBlockAccess::ReadOnly, kHookBlockOpened},
+        {"readers' block, read-write", Fixture::ReadersOnly, HookBlockAccess::ReadWrite,
+         kHookBlockMissing},
+        {"readers' block, read-only", Fixture::ReadersOnly, HookBlockAccess::ReadOnly,
+         kHookBlockOpened},
+        // A mapping of that name too large for any view in a 32-bit process: opened, not mapped.
+        {"unmappable block", Fixture::TooLargeToMap, HookBlockAccess::ReadOnly, kHookBlockUnmapped},
     };
+    // The first lookup of a named object opens the directory of named objects for good.
+    OpenFileMappingW(FILE_MAP_READ, FALSE, L"VelloranTest.NoSuchBlock");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HANDLE existing = nullptr;
-        if (c.pageProtection == kReadersOnly)
+        switch (c.fixture) {
+        case Fixture::None:
+            break;
+        case Fixture::Plain:
+            existing = CreateHookBlock();
+            break;
+        case Fixture::ReadersOnly:
             existing = CreateReadersOnlyBlock();
-        else if (c.pageProtection != 0)
-            existing = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, c.pageProtection, 0, 12,
-                                          kHookBlockName);
-        if (c.pageProtection != 0) {
+            break;
+        case Fixture::TooLargeToMap:
+            existing =
+                CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0,
+                                   0x7FF00000, kHookBlockName);
+            break;
+        }
+        if (c.fixture != Fixture::None) {
             ASSERT_NE(existing, nullptr);
         }
         HANDLE map = reinterpret_cast<HANDLE>(1);
         HookBlock *view = reinterpret_cast<HookBlock *>(1);
+        const unsigned long handlesBefore = OpenHandleCount();
         EXPECT_EQ(OpenHookBlock(c.access, map, view), c.status);
+        if (c.status != kHookBlockOpened) {
+            EXPECT_EQ(OpenHandleCount(), handlesBefore) << "a failed opening leaves no handle";
+        }
         if (c.status == kHookBlockOpened) {
             EXPECT_NE(map, nullptr);
             ASSERT_NE(view, nullptr);

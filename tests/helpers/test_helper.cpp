@@ -2,6 +2,7 @@
 // shared block, or squats on its name, and prints what it saw, one fact a line.
 #include "hooklib/cbt_hook.h"
 #include "hooklib/hook_block.h"
+#include "support/handle_count.h"
 #include "support/helper_output.h"
 #include "support/process.h"
 
@@ -213,32 +214,9 @@ int RaiseEvents(int count);
 
 namespace {
 
-// Counted directly: Wine's process counters for these read zero.
-unsigned long OpenHandles() {
-    unsigned long count = 0;
-    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
-        DWORD flags;
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
-    }
-    return count;
-}
-
-unsigned long PrivateCommittedBytes() {
-    unsigned long total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (char *address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<char *>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += static_cast<unsigned long>(region.RegionSize);
-        if (reinterpret_cast<UINT_PTR>(address) + region.RegionSize <
-            reinterpret_cast<UINT_PTR>(address))
-            break;
-    }
-    return total;
-}
-
 void PrintResources(const char *label) {
-    std::printf("%s handles %lu private %lu\n", label, OpenHandles(), PrivateCommittedBytes());
+    std::printf("%s handles %lu private %lu\n", label, testing_support::OpenHandleCount(),
+                testing_support::PrivateCommittedBytes());
 }
 
 int RaiseEvents(int count) {

@@ -185,17 +185,22 @@ int Burst(int count, const std::wstring &prefix) {
     return 0;
 }
 
+// Makes and destroys `count` child windows of `host`: two CBT events each.
+void MakeAndDestroyChildren(HWND host, int count) {
+    for (int i = 0; i < count; ++i) {
+        HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD, 0, 0, 1, 1, host, nullptr,
+                                     nullptr, nullptr);
+        DestroyWindow(child);
+    }
+}
+
 // children COUNT: child windows made and destroyed under one host; prints the time it took.
 int Children(int count) {
     HWND host = MakeWindow(L"VelloranChildrenHost", L"host", nullptr);
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    for (int i = 0; i < count; ++i) {
-        HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD, 0, 0, 1, 1, host, nullptr,
-                                     nullptr, nullptr);
-        DestroyWindow(child);
-    }
+    MakeAndDestroyChildren(host, count);
     QueryPerformanceCounter(&end);
     std::printf("micros %lu\n", static_cast<unsigned long>((end.QuadPart - start.QuadPart) *
                                                            1000000 / frequency.QuadPart));
@@ -204,32 +209,19 @@ int Children(int count) {
     return 0;
 }
 
-// events COUNT: raises CBT events (a window made, moved and destroyed) COUNT times, and prints
-// the handle count and private bytes before and after.
-int RaiseEvents(int count);
-
-} // namespace
-
-#include <psapi.h>
-
-namespace {
-
 void PrintResources(const char *label) {
     std::printf("%s handles %lu private %lu\n", label, testing_support::OpenHandleCount(),
                 testing_support::PrivateCommittedBytes());
 }
 
-int RaiseEvents(int count) {
+// events ROUNDS: raises two CBT events a round (a child window made and destroyed), and prints
+// the handle count and private bytes at the start, after a tenth of the rounds and at the end.
+int RaiseEvents(int rounds) {
     HWND host = MakeWindow(L"VelloranEventsHost", L"host", nullptr);
     PrintResources("before");
-    for (int i = 0; i < count; ++i) {
-        // Each round is two CBT events: a creation and a destruction.
-        HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, host, nullptr,
-                                     nullptr, nullptr);
-        DestroyWindow(child);
-        if (i == count / 10)
-            PrintResources("warm");
-    }
+    MakeAndDestroyChildren(host, rounds / 10);
+    PrintResources("warm");
+    MakeAndDestroyChildren(host, rounds - rounds / 10);
     PrintResources("after");
     PrintLoaded();
     DestroyWindow(host);

@@ -25,16 +25,18 @@ bool SoakHookedProcess() {
     const auto warm = FirstLineOf(output, "warm");
     const auto after = FirstLineOf(output, "after");
     const auto loaded = FirstLineOf(output, "loaded");
-    if (warm.size() != 2 || after.size() != 2 || loaded != std::vector<unsigned long>{1}) {
+    if (warm.size() != 3 || after.size() != 3 || loaded != std::vector<unsigned long>{1}) {
         std::printf("hooked process: the helper did not report (%s)\n", output.c_str());
         return false;
     }
     const auto before = FirstLineOf(output, "before");
     std::printf("hooked process, 100,000 CBT events: handles %lu -> %lu -> %lu, private bytes "
-                "%lu -> %lu -> %lu (start, after 10%%, end)\n",
-                before[0], warm[0], after[0], before[1], warm[1], after[1]);
-    // Flat: no handle left open, and no growth beyond the allocator's own slack.
-    const bool flat = after[0] == warm[0] && after[1] <= warm[1] + 64 * 1024;
+                "%lu -> %lu -> %lu, mapped views %lu -> %lu -> %lu (start, after 10%%, end)\n",
+                before[0], warm[0], after[0], before[1], warm[1], after[1], before[2], warm[2],
+                after[2]);
+    // Flat: no handle or view left open, and no growth beyond the allocator's own slack.
+    const bool flat =
+        after[0] == warm[0] && after[1] <= warm[1] + 64 * 1024 && after[2] == warm[2];
     std::printf("  %s\n", flat ? "flat" : "NOT FLAT");
     return flat;
 }

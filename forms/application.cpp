@@ -4,6 +4,17 @@
 
 namespace forms {
 
+namespace {
+
+// The system sends these while a window is made or destroyed; they never come from a queue
+// unless someone posted them to unhinge the form.
+bool IsLifecycleMessage(UINT message) {
+    return message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY ||
+           message == WM_NCDESTROY;
+}
+
+} // namespace
+
 TApplication Application;
 
 void TApplication::Initialize() {
@@ -27,6 +38,8 @@ void TApplication::Run() {
     mainForm_->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (IsLifecycleMessage(message.message))
+            continue;
         // Tab, the arrow keys and Enter move between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
         if (isKey && mainForm_->Handle() != nullptr &&
@@ -35,6 +48,11 @@ void TApplication::Run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    // However the loop ended (the window closed, a quit posted by another program, a failed
+    // GetMessage), each window goes while its form and controls still exist: its OnDestroy
+    // runs, and no message reaches a freed object.
+    for (const auto &form : forms_)
+        form->DestroyHandle();
     forms_.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "forms/form.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
@@ -28,14 +29,21 @@ bool RegisterFormClass(const FormDescription &description, WNDPROC procedure) {
 TForm::TForm(const FormDescription &description) : description_(description) {}
 
 TForm::~TForm() {
-    // Handlers belong to the derived form, which is already gone.
-    OnDestroy = nullptr;
-    messageHandlers_.clear();
+    // Normally the window is gone by now (DestroyHandle). If not, its handlers belong to the
+    // derived form, which is already freed: the window is cut off from this object before it
+    // goes, and its children go with it while their objects still exist.
+    if (handle_ != nullptr && IsWindow(handle_)) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(std::exchange(handle_, nullptr));
+    }
     controls_.clear();
-    if (handle_ != nullptr && IsWindow(handle_))
-        DestroyWindow(handle_);
     if (font_ != nullptr)
         DeleteObject(font_);
+}
+
+void TForm::DestroyHandle() {
+    if (handle_ != nullptr && IsWindow(handle_))
+        DestroyWindow(handle_);
 }
 
 TButton *TForm::AddButton(const ControlDescription &description, TNotifyEvent onClick) {

@@ -24,6 +24,8 @@ public:
     // Makes the window and its children (hidden), then raises OnCreate.
     bool CreateHandle(bool mainForm, bool onTaskbar);
     void Show();
+    // Destroys the window, raising OnDestroy, while the form and its controls still exist.
+    void DestroyHandle();
     // Routes a message number to a handler; several numbers may share one handler.
     void BindMessage(UINT number, TMessageHandler handler);
 

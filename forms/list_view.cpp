@@ -121,8 +121,10 @@ TListView::TListView(const ListViewDescription &description)
     : TControl(description.control), listDescription_(description) {}
 
 TListView::~TListView() {
-    if (handle_ != nullptr)
-        RemoveWindowSubclass(handle_, SubclassProc, 0);
+    if (handle_ != nullptr && IsWindow(handle_) && controlProc_ != nullptr) {
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc_));
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    }
 }
 
 bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
@@ -134,7 +136,11 @@ bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
         return false;
     if (listDescription_.gridLines)
         SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
-    SetWindowSubclass(handle_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    // A window procedure of our own in front of the control's: comctl32's subclass functions
+    // are not exported by name before 5.1.
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    controlProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
     return true;
 }
 
@@ -259,13 +265,16 @@ LRESULT TListView::Notify(NMHDR *header) {
     }
 }
 
-LRESULT CALLBACK TListView::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR self) {
+LRESULT CALLBACK TListView::SubclassProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+    auto *self = reinterpret_cast<TListView *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_TIMER && wParam == kFlushTimer) {
-        reinterpret_cast<TListView *>(self)->Flush();
+        self->Flush();
         return 0;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(self->controlProc_, window, message, wParam, lParam);
 }
 
 } // namespace forms

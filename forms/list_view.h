@@ -112,10 +112,10 @@ private:
     void RowsChanged();
     void Flush();
     void FillDisplayInfo(NMLVDISPINFOW &info) const;
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     ListViewDescription listDescription_;
+    WNDPROC controlProc_ = nullptr; // the control's own procedure, behind ours
     RowStore rows_;
     std::size_t shownCount_ = 0; // rows the control has been told of
     PendingState pendingSelected_;

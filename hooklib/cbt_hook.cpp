@@ -1,6 +1,7 @@
 #include "hooklib/cbt_hook.h"
 
 #include "hooklib/hook_block.h"
+#include "hooklib/hook_message.h"
 #include "platform/handles.h"
 #include "platform/user.h"
 
@@ -13,8 +14,12 @@ extern "C" LRESULT CALLBACK CBTHookProc(int code, WPARAM wParam, LPARAM lParam) 
         return platform::CallNextHook(nullptr, code, wParam, lParam);
     }
     if (code == HCBT_DESTROYWND) {
-        platform::PostToWindow(platform::WindowFromValue(block->TargetWnd), block->NotifyMsg,
-                               wParam, lParam);
+        // Each value read once: another process may rewrite the block while this call runs.
+        const volatile HookBlock &shared = *block;
+        const std::uint32_t target = shared.TargetWnd;
+        const std::uint16_t number = shared.NotifyMsg;
+        if (IsOwnNotification(target, number))
+            platform::PostToWindow(platform::WindowFromValue(target), number, wParam, lParam);
     }
     const LRESULT result =
         platform::CallNextHook(platform::HookFromValue(block->HookHandle), code, wParam, lParam);

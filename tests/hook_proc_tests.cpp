@@ -1,11 +1,11 @@
-// The hook procedure and the block routines themselves, in this process, with blocks that the
-// tests set up: what is posted, what is chained, and what a failed opening gives.
-#include "hooklib/cbt_hook.h"
+// The shipped library's hook procedure and the block routines, in this process, with blocks
+// that the tests set up: what is posted, what is chained, and what a failed opening gives.
 #include "hooklib/hook_block.h"
 #include "support/handle_count.h"
 #include "support/helper_output.h"
 #include "support/notifications.h"
 #include "support/process.h"
+#include "support/shipped_library.h"
 #include "support/test_windows.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ struct Drive {
     LRESULT result = 0;
 };
 Drive g_drive;
+HOOKPROC g_procedure = nullptr; // the shipped library's
 
 LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
     g_chained = {g_chained.calls + 1, code, wParam, lParam};
@@ -47,12 +48,16 @@ LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
     if (g_drive.pending) {
         g_drive.pending = false;
-        g_drive.result = CBTHookProc(g_drive.code, g_drive.wParam, g_drive.lParam);
+        g_drive.result = g_procedure(g_drive.code, g_drive.wParam, g_drive.lParam);
     }
     return 0;
 }
 
-LRESULT CallThroughChain(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CallThroughChain(const ShippedLibrary &library, int code, WPARAM wParam, LPARAM lParam) {
+    g_procedure = library.HookProcedure();
+    EXPECT_NE(g_procedure, nullptr) << "the shipped library did not load";
+    if (g_procedure == nullptr)
+        return 0;
     g_chained = {};
     HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
     HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
@@ -66,19 +71,27 @@ LRESULT CallThroughChain(int code, WPARAM wParam, LPARAM lParam) {
     return g_drive.result;
 }
 
-// A block made and filled by the test, as StartCBTHook would leave it.
+UINT HookMessageNumber() {
+    return RegisterWindowMessageW(L"Faldivo hook");
+}
+
+// A block made and filled by the test, as StartCBTHook would leave it, or as another program
+// may rewrite it.
 class TestBlock {
 public:
     TestBlock(HWND target, UINT message) {
         map_ = CreateHookBlock();
         view_ = static_cast<HookBlock *>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        view_->TargetWnd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
+        Write(reinterpret_cast<std::uintptr_t>(target), message);
         view_->HookHandle = 0x1234;
-        view_->NotifyMsg = static_cast<std::uint16_t>(message);
     }
     ~TestBlock() {
         UnmapViewOfFile(view_);
         CloseHandle(map_);
+    }
+    void Write(std::uintptr_t target, UINT message) {
+        view_->TargetWnd = static_cast<std::uint32_t>(target);
+        view_->NotifyMsg = static_cast<std::uint16_t>(message);
     }
 
 private:
@@ -97,7 +110,13 @@ HANDLE CreateReadersOnlyBlock() {
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
     HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 12,
                                       kHookBlockName);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     LocalFree(descriptor);
+    if (block != nullptr && existed) {
+        // A block left by someone else has rights of its own: this one must be ours.
+        CloseHandle(block);
+        return nullptr;
+    }
     return block;
 }
 
@@ -105,8 +124,9 @@ HANDLE CreateReadersOnlyBlock() {
 
 TEST(HookProcedure, PostsForDestructionOnlyAndAlwaysChains) {
     HWND target = CreateMessageWindow();
-    const UINT message = RegisterWindowMessageW(L"VelloranTest.Notify");
+    const UINT message = HookMessageNumber();
     TestBlock block(target, message);
+    const ShippedLibrary library;
     struct Case {
         int code;
         int posts;
@@ -127,7 +147,7 @@ TEST(HookProcedure, PostsForDestructionOnlyAndAlwaysChains) {
         SCOPED_TRACE("code " + std::to_string(c.code));
         const WPARAM wParam = 0x1000 + static_cast<WPARAM>(c.code + 200);
         const LPARAM lParam = 0x77;
-        EXPECT_EQ(CallThroughChain(c.code, wParam, lParam), kNextHookResult);
+        EXPECT_EQ(CallThroughChain(library, c.code, wParam, lParam), kNextHookResult);
         EXPECT_EQ(g_chained.calls, 1);
         EXPECT_EQ(g_chained.code, c.code);
         EXPECT_EQ(g_chained.wParam, wParam);
@@ -142,17 +162,35 @@ TEST(HookProcedure, PostsForDestructionOnlyAndAlwaysChains) {
     DestroyWindow(target);
 }
 
-TEST(HookProcedure, WithNoBlockStillChainsAndPostsNothing) {
-    HWND target = CreateMessageWindow();
-    for (int code : {-1, HCBT_CREATEWND, HCBT_DESTROYWND}) {
-        SCOPED_TRACE("code " + std::to_string(code));
-        EXPECT_EQ(CallThroughChain(code, reinterpret_cast<WPARAM>(target), 5), kNextHookResult);
-        EXPECT_EQ(g_chained.calls, 1);
-        EXPECT_EQ(g_chained.code, code);
+TEST(HookProcedure, PostsOnlyWhatStartCouldHaveWritten) {
+    // Another program may rewrite the block; every hooked process would post what it says.
+    const TestWindow target(L"VelloranRewriteTarget", L"target"); // top-level: broadcasts reach it
+    const UINT own = HookMessageNumber();
+    const UINT foreign = RegisterWindowMessageW(L"VelloranTest.SomeoneElsesMessage");
+    const auto window = reinterpret_cast<std::uintptr_t>(target.Handle());
+    struct Case {
+        const char *name;
+        std::uintptr_t targetWnd;
+        UINT notifyMsg;
+        int posts;
+    };
+    const Case cases[] = {
+        {"as Start wrote it", window, own, 1},
+        {"to every top-level window", 0xFFFF, own, 0},
+        {"a close of the window", window, WM_CLOSE, 0},
+        {"another program's registered number", window, foreign, 0},
+        {"message 0", window, 0, 0},
+    };
+    TestBlock block(target.Handle(), own);
+    const ShippedLibrary library;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        block.Write(c.targetWnd, c.notifyMsg);
+        EXPECT_EQ(CallThroughChain(library, HCBT_DESTROYWND, 42, 0), kNextHookResult);
+        EXPECT_EQ(g_chained.calls, 1) << "chained whatever the block says";
+        EXPECT_EQ(static_cast<int>(CollectNotifications(c.notifyMsg, 20).size()), c.posts);
     }
-    MSG message;
-    EXPECT_FALSE(PeekMessageW(&message, nullptr, 0xC000, 0xFFFF, PM_REMOVE));
-    DestroyWindow(target);
+    EXPECT_TRUE(IsWindow(target.Handle()));
 }
 
 TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
@@ -225,9 +263,9 @@ TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
 TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
     // As a process of lower integrity sees the viewer's block: readable, not writable.
     HWND target = CreateMessageWindow();
-    const UINT message = RegisterWindowMessageW(L"VelloranTest.Notify");
+    const UINT message = HookMessageNumber();
     HANDLE block = CreateReadersOnlyBlock();
-    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block, nullptr) << "the block is this test's own";
     // The creator's own handle may still write: it fills the block as a start would.
     auto *values = static_cast<HookBlock *>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(values, nullptr);
@@ -235,13 +273,32 @@ TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
     values->NotifyMsg = static_cast<std::uint16_t>(message);
     UnmapViewOfFile(values);
 
-    EXPECT_EQ(CallThroughChain(HCBT_DESTROYWND, 42, 0), kNextHookResult);
+    const ShippedLibrary library; // loaded after: it only opens the block made here
+    EXPECT_EQ(CallThroughChain(library, HCBT_DESTROYWND, 42, 0), kNextHookResult);
     EXPECT_EQ(g_chained.calls, 1);
     const auto posted = CollectNotifications(message, 20);
     ASSERT_EQ(posted.size(), 1u) << "the destruction was reported";
     EXPECT_EQ(posted[0].wParam, 42u);
     CloseHandle(block);
     DestroyWindow(target);
+}
+
+TEST(HookBlockRoutines, StopWithAReadOnlyBlockRemovesTheHookItRecords) {
+    HANDLE block = CreateReadersOnlyBlock();
+    ASSERT_NE(block, nullptr) << "the block is this test's own";
+    HHOOK hook = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    auto *values = static_cast<HookBlock *>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(values, nullptr);
+    values->HookHandle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hook));
+    UnmapViewOfFile(values);
+
+    {
+        const ShippedLibrary library;
+        library.StopCBTHook();
+    }
+    EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "StopCBTHook already removed it";
+    CloseHandle(block);
 }
 
 TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
@@ -255,9 +312,12 @@ TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
         << "status -1, both outputs 0";
     EXPECT_EQ(FirstLineOf(output, "start"), std::vector<unsigned long>{0})
         << "StartCBTHook returns False";
-    EXPECT_EQ(FirstLineOf(output, "chained"),
-              (std::vector<unsigned long>{1, static_cast<unsigned long>(kNextHookResult), 0}))
-        << "the hook still chains and posts nothing";
+    const auto chained = LinesOf(output, "chained");
+    ASSERT_EQ(chained.size(), 3u) << output;
+    for (const auto &line : chained) {
+        EXPECT_EQ(line, (std::vector<unsigned long>{1, static_cast<unsigned long>(kNextHookResult), 0}))
+            << "the hook still chains, returns the next hook's result and posts nothing";
+    }
     EXPECT_EQ(FirstLineOf(output, "hooks"), std::vector<unsigned long>{0})
         << "StartCBTHook installed nothing";
 }

@@ -170,8 +170,10 @@ TEST_F(HookTest, CreatingAndOtherEventsPostNothing) {
 
 TEST_F(HookTest, StopEndsReportsAndStartHooksAgain) {
     ASSERT_TRUE(StartCBTHook(target));
+    const std::uint32_t hook = ReadBlock().hookHandle;
     StopCBTHook();
     StopCBTHook(); // the stale handle fails quietly
+    EXPECT_EQ(ReadBlock().hookHandle, hook) << "the stop leaves the block as it was";
 
     std::string output;
     auto posted = DestroyInHelper(3, L"HookTestStopped", output);
@@ -197,4 +199,34 @@ TEST_F(HookTest, StartWithAHandleThatNamesNoWindowStillInstalls) {
     DestroyInHelper(3, L"HookTestNowhere", output);
     EXPECT_EQ(FirstLineOf(output, "loaded"), std::vector<unsigned long>{1});
     EXPECT_EQ(FirstNumbers(output, "window").size(), 3u);
+}
+
+TEST_F(HookTest, HookedProcessKeepsNoViewOrHandleFromOneEventToTheNext) {
+    ASSERT_TRUE(StartCBTHook(target));
+    DWORD code = 1;
+    const std::string output = RunHelper(L"events 4000", &code);
+    CollectNotifications(HookMessageNumber(), 300);
+    EXPECT_EQ(code, 0u);
+    // From after the first tenth (the library and its block are in by then) to the end.
+    const auto warm = FirstLineOf(output, "warm");
+    const auto after = FirstLineOf(output, "after");
+    ASSERT_EQ(warm.size(), 3u) << output;
+    ASSERT_EQ(after.size(), 3u) << output;
+    EXPECT_EQ(after[0], warm[0]) << "handles";
+    EXPECT_EQ(after[2], warm[2]) << "mapped views";
+    EXPECT_EQ(FirstLineOf(output, "loaded"), std::vector<unsigned long>{1});
+}
+
+TEST(HookLibraryLifetime, UnloadingClosesTheProcesssBlockHandle) {
+    const auto handles = FirstLineOf(RunHelper(L"unload"), "handles");
+    ASSERT_EQ(handles.size(), 3u);
+    EXPECT_GT(handles[1], handles[0]) << "the block's handle, held while loaded";
+    EXPECT_EQ(handles[2], handles[0]) << "closed as the library left";
+}
+
+TEST(HookLibraryLifetime, StartFailsWhenTheHookCannotBeInstalled) {
+    const std::string output = RunHelper(L"nohooks");
+    ASSERT_EQ(FirstLineOf(output, "desktop"), std::vector<unsigned long>{1}) << output;
+    EXPECT_EQ(FirstLineOf(output, "start"), std::vector<unsigned long>{0}) << output;
+    EXPECT_EQ(FirstLineOf(output, "hook"), std::vector<unsigned long>{0}) << output;
 }

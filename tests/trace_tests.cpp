@@ -1,6 +1,8 @@
 // What the viewer calls, and with what, read from Wine's traces of the real program: relay for
 // the system's functions, snoop for the hook library's. The test runs with its standard error
 // going to a log that the viewer's trace lands in too.
+#include "support/helper_output.h"
+#include "support/process.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 
@@ -16,7 +18,8 @@ using namespace testing_support;
 namespace {
 
 constexpr wchar_t kRelayInclude[] =
-    L"user32.ChangeWindowMessageFilter;kernel32.LoadLibraryW;kernel32.FreeLibrary";
+    L"user32.ChangeWindowMessageFilter;kernel32.LoadLibraryW;kernel32.FreeLibrary;"
+    L"user32.GetWindowTextW;user32.GetClassNameW;user32.SendMessageW";
 
 std::string LogPath() {
     const char *path = std::getenv("VELLORAN_TRACE_LOG");
@@ -62,13 +65,13 @@ void SetWineValue(const wchar_t *key, const wchar_t *name, const wchar_t *value)
     RegCloseKey(handle);
 }
 
-// The prefix reports an older platform while it lives.
-class OlderPlatform {
+// The prefix reports the given platform version (null: Wine's default) while it lives.
+class ReportedPlatform {
 public:
-    explicit OlderPlatform(const wchar_t *version) {
+    explicit ReportedPlatform(const wchar_t *version) {
         SetWineValue(L"Software\\Wine", L"Version", version);
     }
-    ~OlderPlatform() { SetWineValue(L"Software\\Wine", L"Version", nullptr); }
+    ~ReportedPlatform() { SetWineValue(L"Software\\Wine", L"Version", nullptr); }
 };
 
 class TraceTest : public ::testing::Test {
@@ -83,7 +86,7 @@ protected:
     // it traced.
     template <class Steps> std::string Traced(Steps steps) {
         const size_t start = LogSize();
-        SetEnvironmentVariableW(L"WINEDEBUG", L"+relay,+snoop");
+        SetEnvironmentVariableW(L"WINEDEBUG", L"+relay,+snoop,+seh");
         ViewerProcess viewer = ViewerProcess::Start();
         SetEnvironmentVariableW(L"WINEDEBUG", L"-all");
         EXPECT_NE(viewer.Window(), nullptr);
@@ -91,36 +94,111 @@ protected:
             steps(viewer);
             EXPECT_EQ(viewer.Close(), 0u);
         }
-        return ReadFrom(LogPath(), start);
+        const std::string trace = ReadFrom(LogPath(), start);
+        // Wine swallows faults in window procedures; its exception trace still names them.
+        EXPECT_EQ(CountMatches(trace, "code=c0000005"), 0) << "an access violation in the viewer";
+        return trace;
     }
 };
 
-std::string Hex8(unsigned value) {
+std::string Hex8(UINT_PTR value) {
     char text[16];
-    std::snprintf(text, sizeof(text), "%08x", value);
+    std::snprintf(text, sizeof(text), "%08x", static_cast<unsigned>(value));
     return text;
+}
+
+// The value returned by the first call of `function` that `call` (a position in the trace)
+// makes, read from its Ret line on the same thread; empty when there is none.
+std::string ReturnedBy(const std::string &trace, size_t call, const std::string &function) {
+    const size_t lineStart = trace.rfind('\n', call) + 1;
+    const std::string thread = trace.substr(lineStart, trace.find(':', lineStart) - lineStart);
+    const std::regex ret("(^|\n)" + thread + ":Ret  " + function + "\\(\\) retval=([0-9a-f]+)");
+    std::smatch match;
+    const std::string after = trace.substr(call);
+    return std::regex_search(after, match, ret) ? match[2].str() : std::string();
+}
+
+bool NewProcessGetsTheLibrary() {
+    return FirstLineOf(RunHelper(L"probe"), "loaded") == std::vector<unsigned long>{1};
 }
 
 } // namespace
 
-TEST_F(TraceTest, StartAdmitsBothMessageNumbersOnSixOrLater) {
-    const std::string trace = Traced([](ViewerProcess &viewer) { viewer.ClickStart(); });
-    const unsigned registered = RegisterWindowMessageW(L"Faldivo hook");
-    EXPECT_EQ(CountMatches(trace, R"(CALL WENDREL\.StartCBTHook\()"), 1);
-    EXPECT_EQ(CountMatches(trace, R"(LoadLibraryW\([0-9a-f]+ L"user32\.dll"\))"), 1);
-    EXPECT_EQ(CountMatches(trace, R"(Call user32\.ChangeWindowMessageFilter\(00008001,00000001\))"),
-              1);
-    EXPECT_EQ(CountMatches(trace, "Call user32\\.ChangeWindowMessageFilter\\(" + Hex8(registered) +
-                                      ",00000001\\)"),
+TEST_F(TraceTest, StartAdmitsBothMessageNumbersFromSixOnAndReportsOnEveryPlatform) {
+    const std::string registered = Hex8(RegisterWindowMessageW(L"Faldivo hook"));
+    struct Case {
+        const wchar_t *version; // as Wine names it; null for its default (10.0)
+        bool filter;
+    };
+    const Case cases[] = {{L"win2k", false}, {L"winxp", false}, {L"vista", true}, {nullptr, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.version ? c.version : L"default")));
+        const ReportedPlatform platform(c.version);
+        int rows = 0;
+        const std::string trace = Traced([&](ViewerProcess &viewer) {
+            viewer.ClickStart();
+            RunHelper(L"destroy 3 Reported 30");
+            viewer.WaitForRows(5);
+            for (const ListRow &row : viewer.Rows())
+                rows += row.className.rfind(L"Reported", 0) == 0 ? 1 : 0;
+        });
+        EXPECT_EQ(rows, 3) << "windows destroyed in another process are listed";
+        EXPECT_EQ(CountMatches(trace, R"(CALL WENDREL\.StartCBTHook\()"), 1);
+        EXPECT_EQ(CountMatches(trace, R"(Call user32\.ChangeWindowMessageFilter\(00008001,00000001\))"),
+                  c.filter ? 1 : 0);
+        EXPECT_EQ(CountMatches(trace, "Call user32\\.ChangeWindowMessageFilter\\(" + registered +
+                                          ",00000001\\)"),
+                  c.filter ? 1 : 0);
+        const std::regex loadUser32(R"(Call KERNEL32\.LoadLibraryW\([0-9a-f]+ L"user32\.dll"\))",
+                                    std::regex::icase);
+        std::smatch load;
+        ASSERT_EQ(std::regex_search(trace, load, loadUser32), c.filter)
+            << "user32 is loaded by name only for the filter";
+        if (c.filter) {
+            const size_t at = static_cast<size_t>(load.position(0));
+            const std::string module = ReturnedBy(trace, at, "KERNEL32.LoadLibraryW");
+            ASSERT_FALSE(module.empty());
+            EXPECT_EQ(CountMatches(trace.substr(at), "Call KERNEL32\\.FreeLibrary\\(" + module + "\\)"),
+                      1)
+                << "the reference taken for the filter is released";
+        }
+    }
+}
+
+TEST_F(TraceTest, NotificationReadsTheTitleFirstAndMakesTheNewRowVisible) {
+    TestWindow window(L"TraceOrder", L"traced");
+    HWND list = nullptr;
+    const std::string trace = Traced([&](ViewerProcess &viewer) {
+        list = viewer.List();
+        for (int i = 0; i < 3; ++i)
+            viewer.PostNotification(window.AsWParam());
+        viewer.WaitForRows(3);
+        WaitUntil([&] { return viewer.SelectedIndex() == 2; }, 2000);
+    });
+    const std::string handle = Hex8(window.AsWParam());
+    const size_t title = trace.find("Call user32.GetWindowTextW(" + handle);
+    const size_t className = trace.find("Call user32.GetClassNameW(" + handle);
+    ASSERT_NE(title, std::string::npos);
+    ASSERT_NE(className, std::string::npos);
+    EXPECT_LT(title, className) << "the title is read before the class name";
+    // LVM_ENSUREVISIBLE for the newest row, a partly visible row accepted.
+    EXPECT_GE(CountMatches(trace, "Call user32\\.SendMessageW\\(" + Hex8(reinterpret_cast<UINT_PTR>(list)) +
+                                      ",00001013,00000002,00000001\\)"),
               1);
 }
 
-TEST_F(TraceTest, OlderPlatformNeverTouchesTheFilter) {
-    const OlderPlatform xp(L"winxp");
-    const std::string trace = Traced([](ViewerProcess &viewer) { viewer.ClickStart(); });
-    EXPECT_EQ(CountMatches(trace, R"(CALL WENDREL\.StartCBTHook\()"), 1);
-    EXPECT_EQ(CountMatches(trace, R"(LoadLibraryW\([0-9a-f]+ L"user32\.dll"\))"), 0);
-    EXPECT_EQ(CountMatches(trace, R"(Call user32\.ChangeWindowMessageFilter)"), 0);
+TEST_F(TraceTest, QuitPostedToTheViewerStillStopsTheHook) {
+    // Another program, or the system, may end the message loop with a quit of its own.
+    DWORD code = STILL_ACTIVE;
+    const std::string trace = Traced([&](ViewerProcess &viewer) {
+        viewer.ClickStart();
+        const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+        PostThreadMessageW(thread, WM_QUIT, 0, 0);
+        code = viewer.Process().Wait(10000);
+    });
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(CountMatches(trace, R"(CALL WENDREL\.StopCBTHook\()"), 1);
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "no hook outlives the viewer";
 }
 
 TEST_F(TraceTest, StopAndReleaseRunOncePerStart) {

@@ -134,6 +134,13 @@ TEST_F(ViewerTest, ListIsASingleSelectionReportWithTwoColumns) {
     EXPECT_TRUE(style & LVS_SINGLESEL);
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_GRIDLINES);
     EXPECT_EQ(viewer->RowCount(), 0);
+    // The vertical bar was shown, then the style word read before it written back: the bar's
+    // room stays taken, though the style no longer names a bar.
+    EXPECT_FALSE(style & (WS_VSCROLL | WS_HSCROLL));
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, 334 - 2 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(client.bottom, 166 - 2 * GetSystemMetrics(SM_CYEDGE));
 
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);

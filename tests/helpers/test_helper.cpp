@@ -1,10 +1,10 @@
 // A program for the tests to run beside the viewer: it makes and destroys windows, reads the
 // shared block, or squats on its name, and prints what it saw, one fact a line.
-#include "hooklib/cbt_hook.h"
 #include "hooklib/hook_block.h"
 #include "support/handle_count.h"
 #include "support/helper_output.h"
 #include "support/process.h"
+#include "support/shipped_library.h"
 
 #include <windows.h>
 
@@ -103,22 +103,24 @@ int PrintBlock() {
 }
 
 int g_chainedCalls = 0;
-bool g_drivePending = false;
-LRESULT g_procResult = 0;
+struct DriveCase {
+    bool pending = false;
+    int code = 0;
+    LRESULT result = 0;
+};
+DriveCase g_drive;
+HOOKPROC g_procedure = nullptr;
 
-LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CountingHook(int, WPARAM, LPARAM) {
     ++g_chainedCalls;
-    (void)code;
-    (void)wParam;
-    (void)lParam;
     return 0x5A5A;
 }
 
 LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
     // Runs the library's procedure as if the system had called it here in the chain.
-    if (g_drivePending) {
-        g_drivePending = false;
-        g_procResult = CBTHookProc(HCBT_ACTIVATE, 1, 2);
+    if (g_drive.pending) {
+        g_drive.pending = false;
+        g_drive.result = g_procedure(g_drive.code, 1, 2);
     }
     return 0;
 }
@@ -127,34 +129,36 @@ LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
 int Squat() {
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, kHookBlockName);
     std::printf("squatted %d\n", squatter != nullptr && GetLastError() != ERROR_ALREADY_EXISTS);
-    HMODULE library = LoadLibraryW(L"WENDREL.DLL");
+    const testing_support::ShippedLibrary library;
     HANDLE map = reinterpret_cast<HANDLE>(1);
     HookBlock *view = reinterpret_cast<HookBlock *>(1);
     const int status = OpenHookBlock(HookBlockAccess::ReadWrite, map, view);
     std::printf("open %d %d %d\n", status, map == nullptr, view == nullptr);
-    using StartFn = bool(__stdcall *)(HWND);
-    auto start = reinterpret_cast<StartFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(library, "StartCBTHook")));
     HWND target =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    std::printf("start %d\n", start != nullptr && start(target) ? 1 : 0);
+    std::printf("start %d\n", library.StartCBTHook(target) ? 1 : 0);
     std::fflush(stdout);
 
-    // The procedure, with no block to read, still hands the event to the next hook.
-    HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
-    HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
-    g_drivePending = true;
-    HWND trigger =
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    UnhookWindowsHookEx(driver);
-    UnhookWindowsHookEx(counter);
-    DestroyWindow(trigger);
-    MSG message;
-    int posted = 0;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        posted += message.message >= 0xC000 ? 1 : 0;
-    std::printf("chained %d result %ld posted %d\n", g_chainedCalls,
-                static_cast<long>(g_procResult), posted);
+    // The procedure, with no block to read, still hands each event to the next hook: one line
+    // a code (a negative one, a creation, a destruction).
+    g_procedure = library.HookProcedure();
+    for (int code : {-1, HCBT_CREATEWND, HCBT_DESTROYWND}) {
+        g_chainedCalls = 0;
+        HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
+        HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
+        g_drive = {g_procedure != nullptr, code, 0};
+        HWND trigger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       nullptr, nullptr);
+        UnhookWindowsHookEx(driver);
+        UnhookWindowsHookEx(counter);
+        DestroyWindow(trigger);
+        MSG message;
+        int posted = 0;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            posted += message.message >= 0xC000 ? 1 : 0;
+        std::printf("chained %d result %ld posted %d\n", g_chainedCalls,
+                    static_cast<long>(g_drive.result), posted);
+    }
     // Had a hook been installed, a new process would get the library.
     const auto loaded =
         testing_support::FirstLineOf(testing_support::RunHelper(L"probe"), "loaded");
@@ -210,8 +214,8 @@ int Children(int count) {
 }
 
 void PrintResources(const char *label) {
-    std::printf("%s handles %lu private %lu\n", label, testing_support::OpenHandleCount(),
-                testing_support::PrivateCommittedBytes());
+    std::printf("%s handles %lu private %lu views %lu\n", label, testing_support::OpenHandleCount(),
+                testing_support::PrivateCommittedBytes(), testing_support::MappedViewCount());
 }
 
 // events ROUNDS: raises two CBT events a round (a child window made and destroyed), and prints
@@ -225,6 +229,68 @@ int RaiseEvents(int rounds) {
     PrintResources("after");
     PrintLoaded();
     DestroyWindow(host);
+    return 0;
+}
+
+// unload: loads the library by name and frees it again, printing the handles this process holds
+// before, while it is loaded, and after.
+int LoadAndUnload() {
+    // The first lookup of a named object opens the directory of named objects for good.
+    OpenFileMappingW(FILE_MAP_READ, FALSE, L"VelloranTest.NoSuchBlock");
+    const unsigned long before = testing_support::OpenHandleCount();
+    HMODULE library = LoadLibraryW(L"WENDREL.DLL");
+    const unsigned long loaded = testing_support::OpenHandleCount();
+    FreeLibrary(library);
+    std::printf("handles %lu %lu %lu\n", before, loaded, testing_support::OpenHandleCount());
+    std::printf("unloaded %d\n", library != nullptr && !LibraryLoaded() ? 1 : 0);
+    return 0;
+}
+
+// nohooks: on a desktop of its own that grants everything but hook control, the library's start
+// cannot install its hook; prints what StartCBTHook returned.
+int StartWithoutHookControl() {
+    constexpr ACCESS_MASK kAllButHooks = (DESKTOP_CREATEMENU | DESKTOP_CREATEWINDOW |
+                                          DESKTOP_ENUMERATE | DESKTOP_JOURNALPLAYBACK |
+                                          DESKTOP_JOURNALRECORD | DESKTOP_READOBJECTS |
+                                          DESKTOP_SWITCHDESKTOP | DESKTOP_WRITEOBJECTS |
+                                          STANDARD_RIGHTS_REQUIRED) &
+                                         ~static_cast<ACCESS_MASK>(DESKTOP_HOOKCONTROL);
+    HDESK desktop = CreateDesktopW(L"VelloranNoHooks", nullptr, nullptr, 0, kAllButHooks, nullptr);
+    const bool moved = desktop != nullptr && SetThreadDesktop(desktop);
+    std::printf("desktop %d\n", moved ? 1 : 0);
+    const testing_support::ShippedLibrary library;
+    // No window is made on that desktop: the system would start a desktop process for it.
+    HWND target = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x7FFFFFF0));
+    std::printf("start %d\n", library.StartCBTHook(target) ? 1 : 0);
+    HANDLE map;
+    HookBlock *block;
+    if (OpenHookBlock(HookBlockAccess::ReadOnly, map, block) == kHookBlockOpened) {
+        std::printf("hook %lu\n", static_cast<unsigned long>(block->HookHandle));
+        CloseHookBlock(map, block);
+    }
+    library.StopCBTHook();
+    return 0;
+}
+
+// survive: three top-level windows of its own; one more window destroyed here, and messages
+// handled for a while; prints how many of the three are still there.
+int Survive() {
+    HWND windows[3];
+    for (HWND &window : windows)
+        window = MakeWindow(L"VelloranSurvivor", L"survivor", nullptr);
+    DestroyWindow(MakeWindow(L"VelloranDoomed", L"doomed", nullptr));
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 300) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(5);
+    }
+    int alive = 0;
+    for (HWND window : windows)
+        alive += IsWindow(window) ? 1 : 0;
+    std::printf("alive %d\n", alive);
+    PrintLoaded();
     return 0;
 }
 
@@ -249,9 +315,15 @@ int wmain(int argc, wchar_t **argv) {
         return Burst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Burst"));
     if (mode == L"children")
         return Children(_wtoi(Arg(argc, argv, 2, L"2000").c_str()));
+    if (mode == L"unload")
+        return LoadAndUnload();
+    if (mode == L"nohooks")
+        return StartWithoutHookControl();
+    if (mode == L"survive")
+        return Survive();
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
     std::fprintf(stderr,
-                 "usage: test_helper destroy|create|burst|children|block|squat|probe|events ...\n");
+                 "usage: test_helper destroy|create|burst|children|block|squat|probe|events|unload|nohooks|survive ...\n");
     return 2;
 }

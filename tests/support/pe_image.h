@@ -13,6 +13,9 @@ struct PeImage {
     WORD machine = 0;
     WORD subsystem = 0;
     bool isDll = false;
+    DWORD fileSize = 0;
+    DWORD symbolCount = 0; // entries in the COFF symbol table; 0 once stripped
+    std::vector<std::string> sections;
     std::map<WORD, std::string> exportsByOrdinal;
     // Imported DLL name (upper case) to the names of the functions taken from it.
     std::map<std::string, std::vector<std::string>> imports;

@@ -1,0 +1,82 @@
+// The two files a user downloads, as the loader of the oldest platform they promise meets them:
+// what they import, and that they carry no symbols or debug information.
+#include "support/pe_image.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace testing_support;
+
+namespace {
+
+// Functions that the toolchain or our own code could pull in and that platform 5.0 does not
+// offer, with the platform documentation's minimum version (or, for comctl32, the version of
+// the common controls that first exports them by name). The loader refuses a file that imports
+// one of them before any of its code runs.
+const std::map<std::string, std::map<std::string, const char *>> kLaterFunctions = {
+    {"KERNEL32.DLL",
+     {{"GetTickCount64", "6.0"},
+      {"AddVectoredExceptionHandler", "5.1"},
+      {"RemoveVectoredExceptionHandler", "5.1"},
+      {"InitializeCriticalSectionEx", "6.0"},
+      {"InitializeSRWLock", "6.0"},
+      {"AcquireSRWLockExclusive", "6.0"},
+      {"InitOnceExecuteOnce", "6.0"},
+      {"FlsAlloc", "6.0"},
+      {"GetModuleHandleExW", "5.1"},
+      {"GetNativeSystemInfo", "5.1"}}},
+    {"USER32.DLL",
+     {{"ChangeWindowMessageFilter", "6.0"},
+      {"ChangeWindowMessageFilterEx", "6.1"},
+      {"SetProcessDPIAware", "6.0"},
+      {"PrintWindow", "5.1"},
+      {"GetLayeredWindowAttributes", "5.1"}}},
+    {"COMCTL32.DLL",
+     {{"SetWindowSubclass", "5.1 (common controls 6)"},
+      {"DefSubclassProc", "5.1 (common controls 6)"},
+      {"RemoveWindowSubclass", "5.1 (common controls 6)"},
+      {"GetWindowSubclass", "5.1 (common controls 6)"},
+      {"TaskDialogIndirect", "6.0"}}},
+};
+
+const std::set<std::string> kPlatformFiveDlls = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL",
+                                                 "COMCTL32.DLL", "MSVCRT.DLL"};
+
+} // namespace
+
+TEST(ShippedFiles, ImportNothingThatPlatformFiveLacks) {
+    for (const wchar_t *file : {L"Velloran.exe", L"WENDREL.DLL"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(file)));
+        const PeImage image = ReadPeImage(SiblingPath(file));
+        ASSERT_TRUE(image.valid);
+        ASSERT_FALSE(image.imports.empty());
+        for (const auto &[dll, functions] : image.imports) {
+            EXPECT_TRUE(kPlatformFiveDlls.count(dll) || dll == "WENDREL.DLL")
+                << dll << " is not part of platform 5.0";
+            const auto later = kLaterFunctions.find(dll);
+            if (later == kLaterFunctions.end())
+                continue;
+            for (const std::string &function : functions) {
+                const auto found = later->second.find(function);
+                EXPECT_TRUE(found == later->second.end())
+                    << dll << " " << function << " needs platform " << found->second;
+            }
+        }
+    }
+}
+
+TEST(ShippedFiles, AreStrippedAndTheLibraryStaysSmall) {
+    for (const wchar_t *file : {L"Velloran.exe", L"WENDREL.DLL"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(file)));
+        const PeImage image = ReadPeImage(SiblingPath(file));
+        ASSERT_TRUE(image.valid);
+        EXPECT_EQ(image.symbolCount, 0u) << "a symbol table";
+        for (const std::string &section : image.sections) {
+            EXPECT_TRUE(section.rfind(".debug", 0) != 0) << "debug section " << section;
+        }
+    }
+    EXPECT_LE(ReadPeImage(SiblingPath(L"WENDREL.DLL")).fileSize, 8192u);
+}

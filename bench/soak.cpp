@@ -35,8 +35,7 @@ bool SoakHookedProcess() {
                 before[0], warm[0], after[0], before[1], warm[1], after[1], before[2], warm[2],
                 after[2]);
     // Flat: no handle or view left open, and no growth beyond the allocator's own slack.
-    const bool flat =
-        after[0] == warm[0] && after[1] <= warm[1] + 64 * 1024 && after[2] == warm[2];
+    const bool flat = after[0] == warm[0] && after[1] <= warm[1] + 64 * 1024 && after[2] == warm[2];
     std::printf("  %s\n", flat ? "flat" : "NOT FLAT");
     return flat;
 }

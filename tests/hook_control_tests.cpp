@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace testing_support;
@@ -50,6 +51,33 @@ bool BlockExists() {
         CloseHandle(block);
     return block != nullptr;
 }
+
+// The shared block as another program of the same user on the desktop may open and rewrite it.
+class WritableBlock {
+public:
+    WritableBlock() {
+        map_ = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, L"HookCBTActivate");
+        if (map_ != nullptr)
+            view_ = static_cast<std::uint32_t *>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    }
+    ~WritableBlock() {
+        if (view_ != nullptr)
+            UnmapViewOfFile(view_);
+        if (map_ != nullptr)
+            CloseHandle(map_);
+    }
+    bool Valid() const { return view_ != nullptr; }
+    std::uint32_t TargetWnd() const { return view_[1]; }
+    std::uint16_t NotifyMsg() const { return static_cast<std::uint16_t>(view_[2] & 0xFFFF); }
+    void Write(std::uint32_t targetWnd, std::uint16_t notifyMsg) {
+        view_[1] = targetWnd;
+        view_[2] = (view_[2] & 0xFFFF0000u) | notifyMsg;
+    }
+
+private:
+    HANDLE map_ = nullptr;
+    std::uint32_t *view_ = nullptr;
+};
 
 class HookControlTest : public ::testing::Test {
 protected:
@@ -130,4 +158,44 @@ TEST(HookControlFailure, StartThatFailsStillLeavesTheViewerRunning) {
         EXPECT_EQ(viewer.Close(), 0u);
     }
     CloseHandle(squatter);
+}
+
+TEST_F(HookControlTest, RewrittenBlockPostsNothingAndStartsValuesReportAgain) {
+    viewer->ClickStart();
+    WritableBlock block;
+    ASSERT_TRUE(block.Valid());
+    const std::uint32_t viewerWindow = block.TargetWnd();
+    const std::uint16_t number = block.NotifyMsg();
+
+    // A close of every top-level window on the desktop, then of the viewer alone.
+    block.Write(0xFFFF, WM_CLOSE);
+    const std::string survivors = RunHelper(L"survive");
+    EXPECT_EQ(FirstLineOf(survivors, "loaded"), std::vector<unsigned long>{1}) << "hooked";
+    EXPECT_EQ(FirstLineOf(survivors, "alive"), std::vector<unsigned long>{3})
+        << "the helper's own windows are still there";
+    block.Write(viewerWindow, WM_CLOSE);
+    ASSERT_TRUE(DestroyInHelper(2, L"Rewritten"));
+    Sleep(200);
+    EXPECT_TRUE(viewer->Process().Running()) << "the viewer was not closed";
+
+    block.Write(viewerWindow, number);
+    ASSERT_TRUE(DestroyInHelper(2, L"Restored"));
+    EXPECT_EQ(SettledRows(L"Restored", 2), Expected(L"Restored", 2));
+    EXPECT_TRUE(RowsOf(*viewer, L"Rewritten").empty());
+}
+
+TEST(HookControlLifecycle, LifecycleMessagesPostedToTheViewerChangeNothing) {
+    for (UINT message : {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}) {
+        SCOPED_TRACE("message " + std::to_string(message));
+        ViewerProcess viewer = ViewerProcess::Start();
+        ASSERT_NE(viewer.Window(), nullptr);
+        viewer.ClickStart();
+        PostMessageW(viewer.Window(), message, 0, 0);
+        TestWindow window(L"AfterForgery", L"still reporting");
+        viewer.PostNotification(window.AsWParam());
+        EXPECT_TRUE(WaitUntil([&] { return viewer.RowCount() == 1; }, 3000));
+        EXPECT_TRUE(viewer.Process().Running());
+        EXPECT_EQ(viewer.Close(), 0u);
+        EXPECT_FALSE(NewProcessGetsTheLibrary()) << "closing still removed the hook";
+    }
 }

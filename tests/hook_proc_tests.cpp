@@ -315,7 +315,8 @@ TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
     const auto chained = LinesOf(output, "chained");
     ASSERT_EQ(chained.size(), 3u) << output;
     for (const auto &line : chained) {
-        EXPECT_EQ(line, (std::vector<unsigned long>{1, static_cast<unsigned long>(kNextHookResult), 0}))
+        EXPECT_EQ(line,
+                  (std::vector<unsigned long>{1, static_cast<unsigned long>(kNextHookResult), 0}))
             << "the hook still chains, returns the next hook's result and posts nothing";
     }
     EXPECT_EQ(FirstLineOf(output, "hooks"), std::vector<unsigned long>{0})

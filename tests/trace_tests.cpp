@@ -144,8 +144,9 @@ TEST_F(TraceTest, StartAdmitsBothMessageNumbersFromSixOnAndReportsOnEveryPlatfor
         });
         EXPECT_EQ(rows, 3) << "windows destroyed in another process are listed";
         EXPECT_EQ(CountMatches(trace, R"(CALL WENDREL\.StartCBTHook\()"), 1);
-        EXPECT_EQ(CountMatches(trace, R"(Call user32\.ChangeWindowMessageFilter\(00008001,00000001\))"),
-                  c.filter ? 1 : 0);
+        EXPECT_EQ(
+            CountMatches(trace, R"(Call user32\.ChangeWindowMessageFilter\(00008001,00000001\))"),
+            c.filter ? 1 : 0);
         EXPECT_EQ(CountMatches(trace, "Call user32\\.ChangeWindowMessageFilter\\(" + registered +
                                           ",00000001\\)"),
                   c.filter ? 1 : 0);
@@ -158,8 +159,9 @@ TEST_F(TraceTest, StartAdmitsBothMessageNumbersFromSixOnAndReportsOnEveryPlatfor
             const size_t at = static_cast<size_t>(load.position(0));
             const std::string module = ReturnedBy(trace, at, "KERNEL32.LoadLibraryW");
             ASSERT_FALSE(module.empty());
-            EXPECT_EQ(CountMatches(trace.substr(at), "Call KERNEL32\\.FreeLibrary\\(" + module + "\\)"),
-                      1)
+            EXPECT_EQ(
+                CountMatches(trace.substr(at), "Call KERNEL32\\.FreeLibrary\\(" + module + "\\)"),
+                1)
                 << "the reference taken for the filter is released";
         }
     }
@@ -182,7 +184,8 @@ TEST_F(TraceTest, NotificationReadsTheTitleFirstAndMakesTheNewRowVisible) {
     ASSERT_NE(className, std::string::npos);
     EXPECT_LT(title, className) << "the title is read before the class name";
     // LVM_ENSUREVISIBLE for the newest row, a partly visible row accepted.
-    EXPECT_GE(CountMatches(trace, "Call user32\\.SendMessageW\\(" + Hex8(reinterpret_cast<UINT_PTR>(list)) +
+    EXPECT_GE(CountMatches(trace, "Call user32\\.SendMessageW\\(" +
+                                      Hex8(reinterpret_cast<UINT_PTR>(list)) +
                                       ",00001013,00000002,00000001\\)"),
               1);
 }

@@ -237,6 +237,46 @@ TEST_F(ViewerTest, NewestRowIsSelectedFocusedAndScrolledIntoView) {
     EXPECT_TRUE(viewer->RowInView(kRows - 1));
 }
 
+TEST_F(ViewerTest, CellTextIsCutToTheCallersBuffer) {
+    TestWindow window(L"ShortBufferClass", L"abcdef");
+    viewer->PostNotification(window.AsWParam());
+    ASSERT_TRUE(viewer->WaitForRows(1));
+    for (int column : {0, 1}) {
+        SCOPED_TRACE("column " + std::to_string(column));
+        const std::wstring buffer = viewer->CellBuffer(0, column, 4, 4);
+        EXPECT_EQ(buffer.substr(0, 4), (column == 0 ? L"Sho" : L"abc") + std::wstring(1, L'\0'));
+        EXPECT_EQ(buffer.substr(4), std::wstring(4, L'\xFFFF')) << "nothing written past it";
+    }
+}
+
+TEST_F(ViewerTest, RowsAreShownWhileMessagesKeepComing) {
+    // The viewer's thread is held while its queue is filled, so the queue stays full behind
+    // every report until the end; the quiet-queue timer cannot fire before then.
+    constexpr int kReports = 20;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                               GetWindowThreadProcessId(viewer->Window(), nullptr));
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+    for (int i = 0; i < kReports; ++i) {
+        windows.push_back(std::make_unique<TestWindow>(L"Busy" + std::to_wstring(i), L"busy"));
+        viewer->PostNotification(windows.back()->AsWParam());
+        for (int filler = 0; filler < 3000; ++filler)
+            PostMessageW(viewer->Window(), WM_NULL, 0, 0);
+    }
+    ResumeThread(thread);
+    CloseHandle(thread);
+    bool shownMeanwhile = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const int count = viewer->RowCount();
+            shownMeanwhile |= count > 0 && count < kReports;
+            return count == kReports;
+        },
+        60000));
+    EXPECT_TRUE(shownMeanwhile) << "rows appeared only once the queue was empty";
+}
+
 TEST_F(ViewerTest, CaptionsCanBeEditedInPlace) {
     TestWindow window(L"EditMe", L"title stays");
     viewer->PostNotification(window.AsWParam());

@@ -249,12 +249,11 @@ int LoadAndUnload() {
 // nohooks: on a desktop of its own that grants everything but hook control, the library's start
 // cannot install its hook; prints what StartCBTHook returned.
 int StartWithoutHookControl() {
-    constexpr ACCESS_MASK kAllButHooks = (DESKTOP_CREATEMENU | DESKTOP_CREATEWINDOW |
-                                          DESKTOP_ENUMERATE | DESKTOP_JOURNALPLAYBACK |
-                                          DESKTOP_JOURNALRECORD | DESKTOP_READOBJECTS |
-                                          DESKTOP_SWITCHDESKTOP | DESKTOP_WRITEOBJECTS |
-                                          STANDARD_RIGHTS_REQUIRED) &
-                                         ~static_cast<ACCESS_MASK>(DESKTOP_HOOKCONTROL);
+    constexpr ACCESS_MASK kAllButHooks =
+        (DESKTOP_CREATEMENU | DESKTOP_CREATEWINDOW | DESKTOP_ENUMERATE | DESKTOP_JOURNALPLAYBACK |
+         DESKTOP_JOURNALRECORD | DESKTOP_READOBJECTS | DESKTOP_SWITCHDESKTOP |
+         DESKTOP_WRITEOBJECTS | STANDARD_RIGHTS_REQUIRED) &
+        ~static_cast<ACCESS_MASK>(DESKTOP_HOOKCONTROL);
     HDESK desktop = CreateDesktopW(L"VelloranNoHooks", nullptr, nullptr, 0, kAllButHooks, nullptr);
     const bool moved = desktop != nullptr && SetThreadDesktop(desktop);
     std::printf("desktop %d\n", moved ? 1 : 0);
@@ -323,7 +322,9 @@ int wmain(int argc, wchar_t **argv) {
         return Survive();
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
-    std::fprintf(stderr,
-                 "usage: test_helper destroy|create|burst|children|block|squat|probe|events|unload|nohooks|survive ...\n");
+    std::fprintf(
+        stderr,
+        "usage: test_helper "
+        "destroy|create|burst|children|block|squat|probe|events|unload|nohooks|survive ...\n");
     return 2;
 }

@@ -63,18 +63,22 @@ PeImage ReadPeImage(const std::wstring &path) {
     image.subsystem = nt->OptionalHeader.Subsystem;
     image.isDll = (nt->FileHeader.Characteristics & IMAGE_FILE_DLL) != 0;
     image.fileSize = static_cast<DWORD>(file.size());
-    image.symbolCount = nt->FileHeader.PointerToSymbolTable != 0 ? nt->FileHeader.NumberOfSymbols : 0;
+    image.symbolCount =
+        nt->FileHeader.PointerToSymbolTable != 0 ? nt->FileHeader.NumberOfSymbols : 0;
     const Sections sections{file, IMAGE_FIRST_SECTION(nt), nt->FileHeader.NumberOfSections};
     // Long names ("/4") are offsets into the string table behind the symbol table.
-    const size_t strings = nt->FileHeader.PointerToSymbolTable +
-                           static_cast<size_t>(nt->FileHeader.NumberOfSymbols) * IMAGE_SIZEOF_SYMBOL;
+    const size_t strings =
+        nt->FileHeader.PointerToSymbolTable +
+        static_cast<size_t>(nt->FileHeader.NumberOfSymbols) * IMAGE_SIZEOF_SYMBOL;
     for (int i = 0; i < sections.count; ++i) {
         const auto *raw = reinterpret_cast<const char *>(sections.first[i].Name);
         std::string name(raw, strnlen(raw, IMAGE_SIZEOF_SHORT_NAME));
         const size_t offset = name.size() > 1 && name[0] == '/' ? std::stoul(name.substr(1)) : 0;
-        if (offset != 0 && nt->FileHeader.PointerToSymbolTable != 0 && strings + offset < file.size())
-            name = std::string(file.data() + strings + offset,
-                               strnlen(file.data() + strings + offset, file.size() - strings - offset));
+        if (offset != 0 && nt->FileHeader.PointerToSymbolTable != 0 &&
+            strings + offset < file.size())
+            name = std::string(
+                file.data() + strings + offset,
+                strnlen(file.data() + strings + offset, file.size() - strings - offset));
         image.sections.push_back(name);
     }
 

@@ -23,8 +23,8 @@ ShippedLibrary::~ShippedLibrary() {
 HOOKPROC ShippedLibrary::HookProcedure() const {
     if (module_ == nullptr)
         return nullptr;
-    return reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
-        reinterpret_cast<char *>(module_) + kHookProcedureRva));
+    return reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void (*)()>(reinterpret_cast<char *>(module_) + kHookProcedureRva));
 }
 
 bool ShippedLibrary::StartCBTHook(HWND window) const {

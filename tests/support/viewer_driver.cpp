@@ -134,6 +134,23 @@ std::wstring ViewerProcess::CellText(int row, int column) const {
     return text;
 }
 
+std::wstring ViewerProcess::CellBuffer(int row, int column, int chars, int guard) const {
+    const auto total = static_cast<size_t>(chars + guard);
+    RemoteBuffer remote(process_.Id(), sizeof(LVITEMW) + total * sizeof(wchar_t));
+    std::wstring buffer(total, L'\xFFFF');
+    if (remote.Address() == nullptr)
+        return L"<no access>";
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = chars;
+    item.pszText = reinterpret_cast<wchar_t *>(remote.Address() + sizeof(LVITEMW));
+    remote.Write(0, &item, sizeof(item));
+    remote.Write(sizeof(LVITEMW), buffer.data(), total * sizeof(wchar_t));
+    SendMessageW(list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(sizeof(LVITEMW), buffer.data(), total * sizeof(wchar_t));
+    return buffer;
+}
+
 std::vector<ListRow> ViewerProcess::Rows() const {
     std::vector<ListRow> rows;
     const int count = RowCount();

@@ -38,6 +38,9 @@ public:
     int RowCount() const;
     std::vector<ListRow> Rows() const;
     std::wstring CellText(int row, int column) const;
+    // A cell read into a buffer of `chars` characters with `guard` more behind it, as the list
+    // left them; every character starts as 0xFFFF.
+    std::wstring CellBuffer(int row, int column, int chars, int guard) const;
     int SelectedIndex() const;
     int SelectedCount() const;
     int FocusedIndex() const;

@@ -1,7 +1,7 @@
 #pragma once
 // The notification the library posts: the name its number is registered under, and which block
 // values may be posted at all.
-#include "hooklib/hook_block.h"
+#include <cstdint>
 
 // Stored once in the library; GetHookMsgString hands out its address.
 inline constexpr wchar_t kHookMsgName[] = L"Faldivo hook";

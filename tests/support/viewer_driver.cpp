@@ -118,28 +118,18 @@ int ViewerProcess::RowCount() const {
 }
 
 std::wstring ViewerProcess::CellText(int row, int column) const {
-    RemoteBuffer remote(process_.Id(), sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
-    if (remote.Address() == nullptr)
-        return L"<no access>";
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.cchTextMax = kCellChars;
-    item.pszText = reinterpret_cast<wchar_t *>(remote.Address() + sizeof(LVITEMW));
-    remote.Write(0, &item, sizeof(item));
-    const auto length = static_cast<int>(
-        SendMessageW(list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.Address())));
-    std::wstring text(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+    std::wstring text = CellBuffer(row, column, kCellChars, 0);
+    const size_t end = text.find(L'\0');
+    text.resize(end == std::wstring::npos ? 0 : end);
     return text;
 }
 
 std::wstring ViewerProcess::CellBuffer(int row, int column, int chars, int guard) const {
     const auto total = static_cast<size_t>(chars + guard);
     RemoteBuffer remote(process_.Id(), sizeof(LVITEMW) + total * sizeof(wchar_t));
-    std::wstring buffer(total, L'\xFFFF');
     if (remote.Address() == nullptr)
         return L"<no access>";
+    std::wstring buffer(total, L'\xFFFF');
     LVITEMW item{};
     item.iSubItem = column;
     item.cchTextMax = chars;

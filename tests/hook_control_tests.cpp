@@ -191,6 +191,7 @@ TEST(HookControlLifecycle, LifecycleMessagesPostedToTheViewerChangeNothing) {
         ASSERT_NE(viewer.Window(), nullptr);
         viewer.ClickStart();
         PostMessageW(viewer.Window(), message, 0, 0);
+        PostMessageW(viewer.List(), message, 0, 0);
         TestWindow window(L"AfterForgery", L"still reporting");
         viewer.PostNotification(window.AsWParam());
         EXPECT_TRUE(WaitUntil([&] { return viewer.RowCount() == 1; }, 3000));

@@ -2,6 +2,7 @@
 // that the tests set up: what is posted, what is chained, and what a failed opening gives.
 #include "hooklib/hook_block.h"
 #include "support/handle_count.h"
+#include "support/hook_chain.h"
 #include "support/helper_output.h"
 #include "support/notifications.h"
 #include "support/process.h"
@@ -17,58 +18,18 @@ using namespace testing_support;
 
 namespace {
 
-constexpr LRESULT kNextHookResult = 0x5A5A;
-
-// A hook of the test's own below the procedure, counting what reaches it.
-struct Chained {
-    int calls = 0;
-    int code = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-Chained g_chained;
-
-struct Drive {
-    bool pending = false;
-    int code = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    LRESULT result = 0;
-};
-Drive g_drive;
-HOOKPROC g_procedure = nullptr; // the shipped library's
-
-LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
-    g_chained = {g_chained.calls + 1, code, wParam, lParam};
-    return kNextHookResult;
+// A hook of the test's own that only hands events on.
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// On the first CBT event it sees, calls the procedure in its place in the chain, with the
-// case's code and arguments, as the system would.
-LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
-    if (g_drive.pending) {
-        g_drive.pending = false;
-        g_drive.result = g_procedure(g_drive.code, g_drive.wParam, g_drive.lParam);
-    }
-    return 0;
-}
-
-LRESULT CallThroughChain(const ShippedLibrary &library, int code, WPARAM wParam, LPARAM lParam) {
-    g_procedure = library.HookProcedure();
-    EXPECT_NE(g_procedure, nullptr) << "the shipped library did not load";
-    if (g_procedure == nullptr)
-        return 0;
-    g_chained = {};
-    HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
-    HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
-    g_drive = {true, code, wParam, lParam, 0};
-    HWND trigger =
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    UnhookWindowsHookEx(driver);
-    UnhookWindowsHookEx(counter);
-    DestroyWindow(trigger);
-    EXPECT_FALSE(g_drive.pending) << "no CBT event reached the driver";
-    return g_drive.result;
+// The shipped library's procedure through this thread's chain.
+ChainRun CallThroughChain(const ShippedLibrary &library, int code, WPARAM wParam, LPARAM lParam) {
+    EXPECT_NE(library.HookProcedure(), nullptr) << "the shipped library did not load";
+    const ChainRun run =
+        testing_support::CallThroughChain(library.HookProcedure(), code, wParam, lParam);
+    EXPECT_TRUE(run.driven) << "no CBT event reached the driver";
+    return run;
 }
 
 UINT HookMessageNumber() {
@@ -147,11 +108,12 @@ TEST(HookProcedure, PostsForDestructionOnlyAndAlwaysChains) {
         SCOPED_TRACE("code " + std::to_string(c.code));
         const WPARAM wParam = 0x1000 + static_cast<WPARAM>(c.code + 200);
         const LPARAM lParam = 0x77;
-        EXPECT_EQ(CallThroughChain(library, c.code, wParam, lParam), kNextHookResult);
-        EXPECT_EQ(g_chained.calls, 1);
-        EXPECT_EQ(g_chained.code, c.code);
-        EXPECT_EQ(g_chained.wParam, wParam);
-        EXPECT_EQ(g_chained.lParam, lParam);
+        const ChainRun run = CallThroughChain(library, c.code, wParam, lParam);
+        EXPECT_EQ(run.result, kNextHookResult);
+        EXPECT_EQ(run.chainedCalls, 1);
+        EXPECT_EQ(run.chainedCode, c.code);
+        EXPECT_EQ(run.chainedWParam, wParam);
+        EXPECT_EQ(run.chainedLParam, lParam);
         const auto posted = CollectNotifications(message, 20);
         ASSERT_EQ(static_cast<int>(posted.size()), c.posts);
         for (const Notification &n : posted) {
@@ -186,8 +148,9 @@ TEST(HookProcedure, PostsOnlyWhatStartCouldHaveWritten) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         block.Write(c.targetWnd, c.notifyMsg);
-        EXPECT_EQ(CallThroughChain(library, HCBT_DESTROYWND, 42, 0), kNextHookResult);
-        EXPECT_EQ(g_chained.calls, 1) << "chained whatever the block says";
+        const ChainRun run = CallThroughChain(library, HCBT_DESTROYWND, 42, 0);
+        EXPECT_EQ(run.result, kNextHookResult);
+        EXPECT_EQ(run.chainedCalls, 1) << "chained whatever the block says";
         EXPECT_EQ(static_cast<int>(CollectNotifications(c.notifyMsg, 20).size()), c.posts);
     }
     EXPECT_TRUE(IsWindow(target.Handle()));
@@ -274,8 +237,9 @@ TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
     UnmapViewOfFile(values);
 
     const ShippedLibrary library; // loaded after: it only opens the block made here
-    EXPECT_EQ(CallThroughChain(library, HCBT_DESTROYWND, 42, 0), kNextHookResult);
-    EXPECT_EQ(g_chained.calls, 1);
+    const ChainRun run = CallThroughChain(library, HCBT_DESTROYWND, 42, 0);
+    EXPECT_EQ(run.result, kNextHookResult);
+    EXPECT_EQ(run.chainedCalls, 1);
     const auto posted = CollectNotifications(message, 20);
     ASSERT_EQ(posted.size(), 1u) << "the destruction was reported";
     EXPECT_EQ(posted[0].wParam, 42u);
@@ -286,7 +250,7 @@ TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
 TEST(HookBlockRoutines, StopWithAReadOnlyBlockRemovesTheHookItRecords) {
     HANDLE block = CreateReadersOnlyBlock();
     ASSERT_NE(block, nullptr) << "the block is this test's own";
-    HHOOK hook = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
+    HHOOK hook = SetWindowsHookExW(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
     auto *values = static_cast<HookBlock *>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(values, nullptr);

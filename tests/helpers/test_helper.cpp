@@ -3,6 +3,7 @@
 #include "hooklib/hook_block.h"
 #include "support/handle_count.h"
 #include "support/helper_output.h"
+#include "support/hook_chain.h"
 #include "support/process.h"
 #include "support/shipped_library.h"
 
@@ -102,29 +103,6 @@ int PrintBlock() {
     return 0;
 }
 
-int g_chainedCalls = 0;
-struct DriveCase {
-    bool pending = false;
-    int code = 0;
-    LRESULT result = 0;
-};
-DriveCase g_drive;
-HOOKPROC g_procedure = nullptr;
-
-LRESULT CALLBACK CountingHook(int, WPARAM, LPARAM) {
-    ++g_chainedCalls;
-    return 0x5A5A;
-}
-
-LRESULT CALLBACK DriverHook(int, WPARAM, LPARAM) {
-    // Runs the library's procedure as if the system had called it here in the chain.
-    if (g_drive.pending) {
-        g_drive.pending = false;
-        g_drive.result = g_procedure(g_drive.code, 1, 2);
-    }
-    return 0;
-}
-
 // squat: the block's name is taken by an event before the library loads.
 int Squat() {
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, kHookBlockName);
@@ -141,23 +119,15 @@ int Squat() {
 
     // The procedure, with no block to read, still hands each event to the next hook: one line
     // a code (a negative one, a creation, a destruction).
-    g_procedure = library.HookProcedure();
     for (int code : {-1, HCBT_CREATEWND, HCBT_DESTROYWND}) {
-        g_chainedCalls = 0;
-        HHOOK counter = SetWindowsHookExW(WH_CBT, CountingHook, nullptr, GetCurrentThreadId());
-        HHOOK driver = SetWindowsHookExW(WH_CBT, DriverHook, nullptr, GetCurrentThreadId());
-        g_drive = {g_procedure != nullptr, code, 0};
-        HWND trigger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                       nullptr, nullptr);
-        UnhookWindowsHookEx(driver);
-        UnhookWindowsHookEx(counter);
-        DestroyWindow(trigger);
+        const testing_support::ChainRun run =
+            testing_support::CallThroughChain(library.HookProcedure(), code, 1, 2);
         MSG message;
         int posted = 0;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             posted += message.message >= 0xC000 ? 1 : 0;
-        std::printf("chained %d result %ld posted %d\n", g_chainedCalls,
-                    static_cast<long>(g_drive.result), posted);
+        std::printf("chained %d result %ld posted %d\n", run.chainedCalls,
+                    static_cast<long>(run.result), posted);
     }
     // Had a hook been installed, a new process would get the library.
     const auto loaded =

@@ -23,7 +23,8 @@ std::uint16_t OwnNumber() {
 
 bool IsOwnNotification(std::uint32_t targetWnd, std::uint16_t notifyMsg) {
     constexpr std::uint32_t kBroadcast = 0xFFFF; // HWND_BROADCAST
-    if (notifyMsg == 0 || targetWnd == kBroadcast)
+    // A post to window 0 becomes a message to whatever thread is destroying a window.
+    if (notifyMsg == 0 || targetWnd == 0 || targetWnd == kBroadcast)
         return false;
     return notifyMsg == OwnNumber();
 }

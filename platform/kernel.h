@@ -14,6 +14,15 @@ void *MapSharedBlock(HANDLE block, DWORD access);
 void UnmapSharedBlock(const void *view);
 void CloseKernelHandle(HANDLE handle);
 
+// A new named object that lives while its handle is open (the system closes it when the process
+// ends); 0 when an object of that name already exists or none could be made.
+HANDLE CreateUniqueNamedObject(const wchar_t *name);
+
+DWORD CurrentThreadId();
+DWORD CurrentProcessId();
+// The library's entry is no longer called as threads start and end.
+void DisableThreadNotifications(HMODULE module);
+
 HMODULE LoadModule(const wchar_t *fileName);
 void ReleaseModule(HMODULE module);
 FARPROC FindFunction(HMODULE module, const char *name);

@@ -14,6 +14,11 @@ LRESULT CallNextHook(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 UINT RegisterMessageName(const wchar_t *name);
 // Queued for the window's thread; the caller does not wait.
 bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// To a window of the calling thread, a plain call of its procedure.
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The thread that owns `window`, and its process in `process`; 0 for both when it names none.
+DWORD WindowThread(HWND window, DWORD &process);
 
 // Count of characters written, NUL-terminated within `count`; 0 or less when nothing was read.
 int ReadClassNameInto(HWND window, wchar_t *buffer, int count);

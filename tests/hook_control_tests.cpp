@@ -145,6 +145,8 @@ TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
 
 TEST(HookControlFailure, StartThatFailsStillLeavesTheViewerRunning) {
     // The block's name is taken before the viewer loads the library, so StartCBTHook fails.
+    // A program that ran the hook a moment ago may hold the block for a second or so.
+    ASSERT_TRUE(WaitUntil([] { return !BlockExists(); }, 5000));
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate");
     ASSERT_NE(squatter, nullptr);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -199,4 +201,48 @@ TEST(HookControlLifecycle, LifecycleMessagesPostedToTheViewerChangeNothing) {
         EXPECT_EQ(viewer.Close(), 0u);
         EXPECT_FALSE(NewProcessGetsTheLibrary()) << "closing still removed the hook";
     }
+}
+
+TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
+    ViewerProcess first = ViewerProcess::Start();
+    ViewerProcess second = ViewerProcess::Start();
+    ASSERT_NE(first.Window(), nullptr);
+    ASSERT_NE(second.Window(), nullptr);
+    const auto listed = [](const ViewerProcess &viewer, const std::wstring &prefix, size_t rows) {
+        WaitUntil([&] { return RowsOf(viewer, prefix).size() >= rows; }, 5000);
+        Sleep(200);
+        return RowsOf(viewer, prefix);
+    };
+
+    // The second start fails as a failed start does: the first viewer's hook is the only one.
+    first.ClickStart();
+    second.ClickStart();
+    ASSERT_TRUE(DestroyInHelper(3, L"BothStarted"));
+    EXPECT_EQ(listed(first, L"BothStarted", 3), Expected(L"BothStarted", 3)) << "each once";
+    EXPECT_TRUE(RowsOf(second, L"BothStarted").empty());
+
+    first.ClickStop();
+    second.ClickStop();
+    EXPECT_FALSE(DestroyInHelper(2, L"BothStopped")) << "no hook remains";
+    EXPECT_TRUE(listed(first, L"BothStopped", 0).empty());
+    EXPECT_TRUE(RowsOf(second, L"BothStopped").empty());
+
+    // In turn: each viewer's start hooks, each stop unhooks.
+    second.ClickStart();
+    ASSERT_TRUE(DestroyInHelper(2, L"SecondsTurn"));
+    second.ClickStop();
+    first.ClickStart();
+    ASSERT_TRUE(DestroyInHelper(2, L"FirstsTurn"));
+    EXPECT_EQ(listed(second, L"SecondsTurn", 2), Expected(L"SecondsTurn", 2));
+    EXPECT_EQ(listed(first, L"FirstsTurn", 2), Expected(L"FirstsTurn", 2));
+    EXPECT_TRUE(RowsOf(first, L"SecondsTurn").empty());
+    EXPECT_TRUE(RowsOf(second, L"FirstsTurn").empty());
+
+    // A viewer closed while started leaves nothing that keeps the other from starting.
+    EXPECT_EQ(first.Close(), 0u);
+    second.ClickStart();
+    ASSERT_TRUE(DestroyInHelper(2, L"AfterClose"));
+    EXPECT_EQ(listed(second, L"AfterClose", 2), Expected(L"AfterClose", 2));
+    EXPECT_EQ(second.Close(), 0u);
+    EXPECT_FALSE(NewProcessGetsTheLibrary());
 }

@@ -8,11 +8,14 @@
 #include "support/process.h"
 #include "support/shipped_library.h"
 #include "support/test_windows.h"
+#include "support/viewer_driver.h"
 
 #include <gtest/gtest.h>
 #include <sddl.h>
 
 #include <cstdint>
+#include <string>
+#include <thread>
 
 using namespace testing_support;
 
@@ -44,12 +47,13 @@ public:
         map_ = CreateHookBlock();
         view_ = static_cast<HookBlock *>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
         Write(reinterpret_cast<std::uintptr_t>(target), message);
-        view_->HookHandle = 0x1234;
+        RecordHook(0x1234);
     }
     ~TestBlock() {
         UnmapViewOfFile(view_);
         CloseHandle(map_);
     }
+    void RecordHook(std::uintptr_t hook) { view_->HookHandle = static_cast<std::uint32_t>(hook); }
     void Write(std::uintptr_t target, UINT message) {
         view_->TargetWnd = static_cast<std::uint32_t>(target);
         view_->NotifyMsg = static_cast<std::uint16_t>(message);
@@ -60,7 +64,18 @@ private:
     HookBlock *view_;
 };
 
-constexpr DWORD kReadersOnly = 0xFFFFFFFF;
+// Under Wine a program that ran a hook of the library a moment ago (the desktop's own, say) may
+// still hold the block for a second or so; a case that needs no block waits for it to go.
+bool NoBlockRemains() {
+    return WaitUntil(
+        [] {
+            HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, kHookBlockName);
+            if (block != nullptr)
+                CloseHandle(block);
+            return block == nullptr;
+        },
+        5000);
+}
 
 // The block with rights that let everyone map it for reading and nobody for writing.
 HANDLE CreateReadersOnlyBlock() {
@@ -139,6 +154,8 @@ TEST(HookProcedure, PostsOnlyWhatStartCouldHaveWritten) {
     const Case cases[] = {
         {"as Start wrote it", window, own, 1},
         {"to every top-level window", 0xFFFF, own, 0},
+        // A post to no window is a message to the thread that destroys a window.
+        {"to window 0", 0, own, 0},
         {"a close of the window", window, WM_CLOSE, 0},
         {"another program's registered number", window, foreign, 0},
         {"message 0", window, 0, 0},
@@ -154,6 +171,84 @@ TEST(HookProcedure, PostsOnlyWhatStartCouldHaveWritten) {
         EXPECT_EQ(static_cast<int>(CollectNotifications(c.notifyMsg, 20).size()), c.posts);
     }
     EXPECT_TRUE(IsWindow(target.Handle()));
+}
+
+namespace {
+
+// What reached the report window's procedure while no message was taken from the queue: a report
+// handed over by a plain call.
+struct HandedOver {
+    UINT number = 0;
+    int calls = 0;
+    WPARAM wParam = 0;
+    std::wstring className; // read inside the call, while the reported window still exists
+};
+HandedOver g_handedOver;
+
+LRESULT CALLBACK RecordHandedOver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == g_handedOver.number && message != 0) {
+        ++g_handedOver.calls;
+        g_handedOver.wParam = wParam;
+        wchar_t className[64] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), className, 64);
+        g_handedOver.className = className;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST(HookProcedure, OnTheStartThreadAnotherProgramsWindowIsHandedOverAtOnce) {
+    // On 64-bit Windows the system runs the procedure for a 64-bit program on the thread that
+    // started the hook, while the program waits; called here as the system would call it.
+    const ShippedLibrary library;
+    g_handedOver = HandedOver{};
+    g_handedOver.number = HookMessageNumber();
+    HWND target = CreateMessageWindow();
+    SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordHandedOver));
+    ASSERT_TRUE(library.StartCBTHook(target));
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"hold VelloranHeld 20000");
+    HWND foreign = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (foreign = FindWindowW(L"VelloranHeld", nullptr)); }));
+    const TestWindow own(L"VelloranOwnDoomed", L"own");
+
+    enum class Caller { StartThread, OtherThread };
+    struct Case {
+        const char *name;
+        Caller caller;
+        HWND dying;
+        int handedOver;
+        int posted;
+    };
+    const Case cases[] = {
+        {"another program's window, on the start thread", Caller::StartThread, foreign, 1, 0},
+        {"the same, on another thread of this process", Caller::OtherThread, foreign, 0, 1},
+        {"a window of this program, on the start thread", Caller::StartThread, own.Handle(), 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_handedOver.calls = 0;
+        g_handedOver.className.clear();
+        const auto dying = reinterpret_cast<WPARAM>(c.dying);
+        ChainRun run;
+        if (c.caller == Caller::StartThread) {
+            run = CallThroughChain(library, HCBT_DESTROYWND, dying, 0);
+        } else {
+            std::thread other([&] { run = CallThroughChain(library, HCBT_DESTROYWND, dying, 0); });
+            other.join();
+        }
+        EXPECT_EQ(run.chainedCalls, 1);
+        EXPECT_EQ(g_handedOver.calls, c.handedOver) << "before the call returned";
+        if (c.handedOver > 0) {
+            EXPECT_EQ(g_handedOver.wParam, dying);
+            EXPECT_EQ(g_handedOver.className, L"VelloranHeld");
+        }
+        const auto posted = CollectNotifications(g_handedOver.number, 50);
+        EXPECT_EQ(CountFor(posted, static_cast<unsigned long>(dying)), c.posted);
+    }
+    library.StopCBTHook();
+    DestroyWindow(target);
 }
 
 TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
@@ -180,6 +275,7 @@ TEST(HookBlockRoutines, OpeningGivesItsStatusAndZeroOutputsOnFailure) {
     };
     // The first lookup of a named object opens the directory of named objects for good.
     OpenFileMappingW(FILE_MAP_READ, FALSE, L"VelloranTest.NoSuchBlock");
+    ASSERT_TRUE(NoBlockRemains());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HANDLE existing = nullptr;
@@ -227,6 +323,7 @@ TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
     // As a process of lower integrity sees the viewer's block: readable, not writable.
     HWND target = CreateMessageWindow();
     const UINT message = HookMessageNumber();
+    ASSERT_TRUE(NoBlockRemains());
     HANDLE block = CreateReadersOnlyBlock();
     ASSERT_NE(block, nullptr) << "the block is this test's own";
     // The creator's own handle may still write: it fills the block as a start would.
@@ -247,26 +344,23 @@ TEST(HookBlockRoutines, ReaderOfAReadOnlyBlockStillReports) {
     DestroyWindow(target);
 }
 
-TEST(HookBlockRoutines, StopWithAReadOnlyBlockRemovesTheHookItRecords) {
-    HANDLE block = CreateReadersOnlyBlock();
-    ASSERT_NE(block, nullptr) << "the block is this test's own";
+TEST(HookBlockRoutines, StopRemovesOnlyTheHookThisProcessInstalled) {
+    // The block records a hook that the library did not install, as it does when another
+    // viewer's start wrote it: that hook is its owner's to remove.
     HHOOK hook = SetWindowsHookExW(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
-    auto *values = static_cast<HookBlock *>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
-    ASSERT_NE(values, nullptr);
-    values->HookHandle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hook));
-    UnmapViewOfFile(values);
-
     {
+        TestBlock block(nullptr, 0);
+        block.RecordHook(reinterpret_cast<std::uintptr_t>(hook));
         const ShippedLibrary library;
         library.StopCBTHook();
     }
-    EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "StopCBTHook already removed it";
-    CloseHandle(block);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook)) << "StopCBTHook left it installed";
 }
 
 TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
     // In a process of its own: the helper takes the name before the library loads there.
+    ASSERT_TRUE(NoBlockRemains());
     DWORD code = 1;
     const std::string output = RunHelper(L"squat", &code);
     EXPECT_EQ(code, 0u) << output;
@@ -285,4 +379,6 @@ TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
     }
     EXPECT_EQ(FirstLineOf(output, "hooks"), std::vector<unsigned long>{0})
         << "StartCBTHook installed nothing";
+    EXPECT_EQ(FirstLineOf(output, "appeared"), (std::vector<unsigned long>{1, 1}))
+        << "a block that appears later is found at the next event, which it reports";
 }

@@ -201,7 +201,7 @@ TEST_F(HookTest, StartWithAHandleThatNamesNoWindowStillInstalls) {
     EXPECT_EQ(FirstNumbers(output, "window").size(), 3u);
 }
 
-TEST_F(HookTest, HookedProcessKeepsNoViewOrHandleFromOneEventToTheNext) {
+TEST_F(HookTest, HookedProcessHandlesAndViewsStayFlatOverManyEvents) {
     ASSERT_TRUE(StartCBTHook(target));
     DWORD code = 1;
     const std::string output = RunHelper(L"events 4000", &code);
@@ -217,11 +217,60 @@ TEST_F(HookTest, HookedProcessKeepsNoViewOrHandleFromOneEventToTheNext) {
     EXPECT_EQ(FirstLineOf(output, "loaded"), std::vector<unsigned long>{1});
 }
 
-TEST(HookLibraryLifetime, UnloadingClosesTheProcesssBlockHandle) {
-    const auto handles = FirstLineOf(RunHelper(L"unload"), "handles");
-    ASSERT_EQ(handles.size(), 3u);
+TEST_F(HookTest, HookedProgramSeesEachChangeOfTheBlockAtItsNextEvent) {
+    // One helper stays hooked throughout, so whatever it keeps of the block from its first
+    // events would show: a stop, a start with another window, a block rewritten from outside.
+    HANDLE go = CreateEventW(nullptr, FALSE, FALSE, L"VelloranTest.Go");
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, L"VelloranTest.Done");
+    HWND other = CreateMessageWindow();
+    ASSERT_TRUE(StartCBTHook(target));
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"rounds 4", true);
+    const auto round = [&] {
+        SetEvent(go);
+        EXPECT_EQ(WaitForSingleObject(done, 10000), WAIT_OBJECT_0);
+        return CollectNotifications(HookMessageNumber(), 200);
+    };
+    struct Counts {
+        int target, other;
+        bool operator==(const Counts &) const = default;
+    };
+    const auto counts = [&](const std::vector<Notification> &posted) {
+        return Counts{CountPostedTo(posted, target), CountPostedTo(posted, other)};
+    };
+    EXPECT_EQ(counts(round()), (Counts{1, 0})) << "started";
+    StopCBTHook();
+    EXPECT_EQ(counts(round()), (Counts{0, 0})) << "stopped";
+    ASSERT_TRUE(StartCBTHook(other));
+    EXPECT_EQ(counts(round()), (Counts{0, 1})) << "started again with another window";
+    {
+        HANDLE map = OpenFileMappingW(FILE_MAP_WRITE, FALSE, L"HookCBTActivate");
+        auto *values = static_cast<std::uint32_t *>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, 0));
+        ASSERT_NE(values, nullptr);
+        values[1] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
+        UnmapViewOfFile(values);
+        CloseHandle(map);
+    }
+    EXPECT_EQ(counts(round()), (Counts{1, 0})) << "the block rewritten to the first window";
+    SetEvent(go); // the helper may end
+    EXPECT_EQ(helper.Wait(10000), 0u);
+    EXPECT_EQ(FirstLineOf(helper.ReadAllOutput(1000), "loaded"), std::vector<unsigned long>{1});
+    DestroyWindow(other);
+    CloseHandle(go);
+    CloseHandle(done);
+}
+
+TEST(HookLibraryLifetime, UnloadingReleasesTheProcesssBlock) {
+    const std::string output = RunHelper(L"unload");
+    const auto handles = FirstLineOf(output, "handles");
+    const auto views = FirstLineOf(output, "views");
+    ASSERT_EQ(handles.size(), 5u) << output;
+    ASSERT_EQ(views.size(), 5u) << output;
     EXPECT_GT(handles[1], handles[0]) << "the block's handle, held while loaded";
-    EXPECT_EQ(handles[2], handles[0]) << "closed as the library left";
+    EXPECT_EQ(handles[3], handles[2]) << "no handle more for many events";
+    EXPECT_EQ(views[3], views[2]) << "no view more for many events";
+    EXPECT_EQ(handles[4], handles[0]) << "closed as the library left";
+    EXPECT_EQ(views[4], views[0]) << "unmapped as the library left";
+    EXPECT_EQ(FirstLineOf(output, "unloaded"), std::vector<unsigned long>{1});
 }
 
 TEST(HookLibraryLifetime, StartFailsWhenTheHookCannotBeInstalled) {

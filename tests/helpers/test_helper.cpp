@@ -1,6 +1,7 @@
 // A program for the tests to run beside the viewer: it makes and destroys windows, reads the
 // shared block, or squats on its name, and prints what it saw, one fact a line.
 #include "hooklib/hook_block.h"
+#include "hooklib/hook_message.h"
 #include "support/handle_count.h"
 #include "support/helper_output.h"
 #include "support/hook_chain.h"
@@ -9,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -103,10 +105,25 @@ int PrintBlock() {
     return 0;
 }
 
-// squat: the block's name is taken by an event before the library loads.
+// Takes this thread's queue and counts the registered messages in it.
+int CountPosted() {
+    MSG message;
+    int posted = 0;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        posted += message.message >= 0xC000 ? 1 : 0;
+    return posted;
+}
+
+// squat: the block's name is taken by an event before the library loads; later it is free and
+// a block appears.
 int Squat() {
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, kHookBlockName);
-    std::printf("squatted %d\n", squatter != nullptr && GetLastError() != ERROR_ALREADY_EXISTS);
+    const bool squatted = squatter != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+    std::printf("squatted %d\n", squatted ? 1 : 0);
+    // With the block there after all, a start here would install a hook that outlives this
+    // process under Wine.
+    if (!squatted)
+        return 1;
     const testing_support::ShippedLibrary library;
     HANDLE map = reinterpret_cast<HANDLE>(1);
     HookBlock *view = reinterpret_cast<HookBlock *>(1);
@@ -122,17 +139,26 @@ int Squat() {
     for (int code : {-1, HCBT_CREATEWND, HCBT_DESTROYWND}) {
         const testing_support::ChainRun run =
             testing_support::CallThroughChain(library.HookProcedure(), code, 1, 2);
-        MSG message;
-        int posted = 0;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            posted += message.message >= 0xC000 ? 1 : 0;
         std::printf("chained %d result %ld posted %d\n", run.chainedCalls,
-                    static_cast<long>(run.result), posted);
+                    static_cast<long>(run.result), CountPosted());
     }
     // Had a hook been installed, a new process would get the library.
     const auto loaded =
         testing_support::FirstLineOf(testing_support::RunHelper(L"probe"), "loaded");
     std::printf("hooks %lu\n", loaded.empty() ? 99ul : loaded.front());
+
+    // The name is free again and a block appears, as a later start makes it: the next event finds
+    // it and reports.
+    CloseHandle(squatter);
+    HANDLE block = CreateHookBlock();
+    auto *values = static_cast<HookBlock *>(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, 0));
+    if (values != nullptr) {
+        values->TargetWnd = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(target));
+        values->NotifyMsg = static_cast<std::uint16_t>(RegisterWindowMessageW(kHookMsgName));
+    }
+    const testing_support::ChainRun run =
+        testing_support::CallThroughChain(library.HookProcedure(), HCBT_DESTROYWND, 1, 2);
+    std::printf("appeared chained %d posted %d\n", run.chainedCalls, CountPosted());
     std::fflush(stdout);
     return 0;
 }
@@ -202,17 +228,82 @@ int RaiseEvents(int rounds) {
     return 0;
 }
 
-// unload: loads the library by name and frees it again, printing the handles this process holds
-// before, while it is loaded, and after.
+// unload: loads the shipped library, has its procedure handle one event and then many more, and
+// frees it again; prints the handles and mapped views this process holds before the load, once
+// loaded, after one event, after all of them and after the free.
 int LoadAndUnload() {
-    // The first lookup of a named object opens the directory of named objects for good.
+    // The first lookup of a named object opens the directory of named objects for good, and the
+    // first window brings the window station's handles and views.
     OpenFileMappingW(FILE_MAP_READ, FALSE, L"VelloranTest.NoSuchBlock");
-    const unsigned long before = testing_support::OpenHandleCount();
-    HMODULE library = LoadLibraryW(L"WENDREL.DLL");
-    const unsigned long loaded = testing_support::OpenHandleCount();
-    FreeLibrary(library);
-    std::printf("handles %lu %lu %lu\n", before, loaded, testing_support::OpenHandleCount());
-    std::printf("unloaded %d\n", library != nullptr && !LibraryLoaded() ? 1 : 0);
+    DestroyWindow(MakeWindow(L"VelloranWarmUp", L"", nullptr));
+    unsigned long handles[5], views[5];
+    const auto count = [&](int at) {
+        handles[at] = testing_support::OpenHandleCount();
+        views[at] = testing_support::MappedViewCount();
+    };
+    count(0);
+    bool unloaded = false;
+    {
+        const testing_support::ShippedLibrary library;
+        count(1);
+        testing_support::CallThroughChain(library.HookProcedure(), HCBT_DESTROYWND, 1, 0);
+        count(2);
+        for (int i = 0; i < 200; ++i)
+            testing_support::CallThroughChain(library.HookProcedure(), HCBT_DESTROYWND, 1, 0);
+        count(3);
+        unloaded = library.Module() != nullptr;
+    }
+    count(4);
+    std::printf("handles %lu %lu %lu %lu %lu\n", handles[0], handles[1], handles[2], handles[3],
+                handles[4]);
+    std::printf("views %lu %lu %lu %lu %lu\n", views[0], views[1], views[2], views[3], views[4]);
+    std::printf("unloaded %d\n", unloaded && !LibraryLoaded() ? 1 : 0);
+    return 0;
+}
+
+// Waits for the named event that the test sets; false after 10 s.
+bool WaitForTest(HANDLE event) {
+    return WaitForSingleObject(event, 10000) == WAIT_OBJECT_0;
+}
+
+// rounds COUNT: stays alive for COUNT rounds; in each, once the test sets VelloranTest.Go, one
+// child window is made and destroyed, and VelloranTest.Done is set. The test changes the hook and
+// the block between rounds, and sets VelloranTest.Go once more to let the helper end.
+int Rounds(int count) {
+    HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, L"VelloranTest.Go");
+    HANDLE done = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"VelloranTest.Done");
+    if (go == nullptr || done == nullptr)
+        return 1;
+    HWND host = MakeWindow(L"VelloranRoundsHost", L"host", nullptr);
+    for (int round = 0; round < count && WaitForTest(go); ++round) {
+        // Wine's threads learn of hooks installed or removed meanwhile only when they take a
+        // message from the server, as a program at work does all the time.
+        PostMessageW(host, WM_NULL, 0, 0);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        MakeAndDestroyChildren(host, 1);
+        SetEvent(done);
+    }
+    // The test's last word: what this process destroys from here on is no longer in a round.
+    WaitForTest(go);
+    PrintLoaded();
+    DestroyWindow(host);
+    return 0;
+}
+
+// hold CLASS MS: one top-level window of CLASS, alive for MS milliseconds while messages are
+// handled.
+int Hold(const std::wstring &className, DWORD ms) {
+    HWND window = MakeWindow(className, L"held", nullptr);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(5);
+    }
+    DestroyWindow(window);
     return 0;
 }
 
@@ -290,11 +381,17 @@ int wmain(int argc, wchar_t **argv) {
         return StartWithoutHookControl();
     if (mode == L"survive")
         return Survive();
+    if (mode == L"rounds")
+        return Rounds(_wtoi(Arg(argc, argv, 2, L"1").c_str()));
+    if (mode == L"hold")
+        return Hold(Arg(argc, argv, 2, L"VelloranHeld"),
+                    static_cast<DWORD>(_wtoi(Arg(argc, argv, 3, L"10000").c_str())));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
     std::fprintf(
         stderr,
         "usage: test_helper "
-        "destroy|create|burst|children|block|squat|probe|events|unload|nohooks|survive ...\n");
+        "destroy|create|burst|children|block|squat|probe|events|unload|nohooks|survive|rounds|hold "
+        "...\n");
     return 2;
 }

@@ -9,7 +9,7 @@ std::vector<Notification> CollectNotifications(UINT message, DWORD durationMs) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == message)
-                collected.push_back({msg.wParam, msg.lParam});
+                collected.push_back({msg.wParam, msg.lParam, msg.hwnd});
             else
                 DispatchMessageW(&msg);
         }
@@ -22,6 +22,13 @@ int CountFor(const std::vector<Notification> &notifications, unsigned long windo
     int count = 0;
     for (const Notification &n : notifications)
         count += n.wParam == window ? 1 : 0;
+    return count;
+}
+
+int CountPostedTo(const std::vector<Notification> &notifications, HWND target) {
+    int count = 0;
+    for (const Notification &n : notifications)
+        count += n.window == target ? 1 : 0;
     return count;
 }
 

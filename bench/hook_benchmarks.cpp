@@ -7,6 +7,7 @@
 #include "support/test_windows.h"
 
 #include <cstdio>
+#include <string>
 
 using namespace testing_support;
 
@@ -19,11 +20,26 @@ double ChildrenMicros() {
     return micros.empty() ? 0 : static_cast<double>(micros.front());
 }
 
-// Drops the notifications that our hook posts to the benchmark's window.
+// Drops the notifications that the hooks post to the benchmark's window.
 void DrainQueue() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&message);
+}
+
+// An export of the floor hooks' library, under its plain or its decorated name.
+template <class F> F FloorProcedure(HMODULE library, const char *name) {
+    FARPROC found = GetProcAddress(library, name);
+    if (found == nullptr)
+        found = GetProcAddress(library, (std::string(name) + "@12").c_str());
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(found));
+}
+
+double WithFloorHook(HOOKPROC procedure, HMODULE library) {
+    HHOOK hook = SetWindowsHookExW(WH_CBT, procedure, library, 0);
+    const double micros = ChildrenMicros();
+    UnhookWindowsHookEx(hook);
+    return micros;
 }
 
 } // namespace
@@ -31,23 +47,27 @@ void DrainQueue() {
 void MeasureHookCost(std::vector<Figure> &figures, int runs) {
     Figure none{"2000 child windows, no hook", "ms", {}, "", true, 0};
     Figure chain{"  with a hook that only chains", "x no hook", {}, "", true, 0};
+    Figure post{"  with a hook that chains and posts", "x no hook", {}, "", true, 0};
     Figure ours{"  with WENDREL's hook", "x no hook", {}, "", true, 0};
-    std::vector<double> noneMicros, chainMicros, oursMicros;
+    Figure oursOverChain{"  WENDREL's hook over the chaining one", "ratio", {}, "", true, 0};
+    Figure oursOverPost{
+        "  WENDREL's hook over the posting one", "ratio", {}, "<= 1.15", false, 1.15};
+    std::vector<double> noneMicros, chainMicros, postMicros, oursMicros;
 
-    HMODULE chainLibrary = LoadLibraryW(SiblingPath(L"chainhook.dll").c_str());
-    auto chainProc = reinterpret_cast<HOOKPROC>(
-        reinterpret_cast<void (*)()>(GetProcAddress(chainLibrary, "ChainOnlyProc@12")));
-    if (chainProc == nullptr)
-        chainProc = reinterpret_cast<HOOKPROC>(
-            reinterpret_cast<void (*)()>(GetProcAddress(chainLibrary, "ChainOnlyProc")));
+    HMODULE floorLibrary = LoadLibraryW(SiblingPath(L"chainhook.dll").c_str());
+    const auto chainProc = FloorProcedure<HOOKPROC>(floorLibrary, "ChainOnlyProc");
+    const auto postProc = FloorProcedure<HOOKPROC>(floorLibrary, "ChainAndPostProc");
+    const auto setTarget = FloorProcedure<void (*)(HWND)>(floorLibrary, "SetPostTarget");
     HWND target = CreateMessageWindow();
+    if (setTarget != nullptr)
+        setTarget(target);
 
+    // Interleaved, so that a slower spell of the machine weighs on every kind alike.
     for (int run = 0; run < runs; ++run) {
         noneMicros.push_back(ChildrenMicros());
-
-        HHOOK hook = SetWindowsHookExW(WH_CBT, chainProc, chainLibrary, 0);
-        chainMicros.push_back(ChildrenMicros());
-        UnhookWindowsHookEx(hook);
+        chainMicros.push_back(WithFloorHook(chainProc, floorLibrary));
+        postMicros.push_back(WithFloorHook(postProc, floorLibrary));
+        DrainQueue();
 
         StartCBTHook(target);
         oursMicros.push_back(ChildrenMicros());
@@ -56,15 +76,19 @@ void MeasureHookCost(std::vector<Figure> &figures, int runs) {
 
         none.runs.push_back(noneMicros.back() / 1000);
         chain.runs.push_back(chainMicros.back() / noneMicros.back());
+        post.runs.push_back(postMicros.back() / noneMicros.back());
         ours.runs.push_back(oursMicros.back() / noneMicros.back());
-        std::printf("hook cost run %d: none %.0f ms, chaining %.0f ms, ours %.0f ms\n", run + 1,
-                    noneMicros.back() / 1000, chainMicros.back() / 1000, oursMicros.back() / 1000);
+        oursOverChain.runs.push_back(oursMicros.back() / chainMicros.back());
+        oursOverPost.runs.push_back(oursMicros.back() / postMicros.back());
+        std::printf("hook cost run %d: none %.0f ms, chaining %.0f ms, posting %.0f ms, ours %.0f "
+                    "ms\n",
+                    run + 1, noneMicros.back() / 1000, chainMicros.back() / 1000,
+                    postMicros.back() / 1000, oursMicros.back() / 1000);
         std::fflush(stdout);
     }
     DestroyWindow(target);
-    figures.push_back(none);
-    figures.push_back(chain);
-    figures.push_back(ours);
+    for (Figure *figure : {&none, &chain, &post, &ours, &oursOverChain, &oursOverPost})
+        figures.push_back(*figure);
 }
 
 } // namespace bench

@@ -1,19 +1,10 @@
 #include "forms/application.h"
 
+#include "forms/forged_messages.h"
+
 #include <commctrl.h>
 
 namespace forms {
-
-namespace {
-
-// The system sends these while a window is made or destroyed; they never come from a queue
-// unless someone posted them to unhinge the form.
-bool IsLifecycleMessage(UINT message) {
-    return message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY ||
-           message == WM_NCDESTROY;
-}
-
-} // namespace
 
 TApplication Application;
 
@@ -35,10 +26,11 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     if (mainForm_ == nullptr)
         return;
+    const PostedForgeriesDropped forgeriesDropped;
     mainForm_->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (IsLifecycleMessage(message.message))
+        if (message.message == WM_NULL)
             continue;
         // Tab, the arrow keys and Enter move between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;

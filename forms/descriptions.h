@@ -3,6 +3,8 @@
 // are made.
 #include <windows.h>
 
+#include <cstddef>
+
 namespace forms {
 
 enum BorderIcon : unsigned {
@@ -68,6 +70,8 @@ struct ListViewDescription {
     ControlDescription control;
     bool gridLines;
     bool multiSelect;
+    // Rows the list holds at most; it refuses more, keeping those it has.
+    std::size_t rowLimit;
 };
 
 } // namespace forms

@@ -41,6 +41,11 @@ TForm::~TForm() {
         DeleteObject(font_);
 }
 
+void TForm::SetCaption(const wchar_t *caption) {
+    if (handle_ != nullptr)
+        SetWindowTextW(handle_, caption);
+}
+
 void TForm::DestroyHandle() {
     if (handle_ != nullptr && IsWindow(handle_))
         DestroyWindow(handle_);

@@ -20,6 +20,7 @@ public:
     TForm &operator=(const TForm &) = delete;
 
     HWND Handle() const { return handle_; }
+    void SetCaption(const wchar_t *caption);
 
     // Makes the window and its children (hidden), then raises OnCreate.
     bool CreateHandle(bool mainForm, bool onTaskbar);

@@ -10,12 +10,15 @@ namespace forms {
 
 namespace {
 
-// How long new rows wait before the control is told of them. An update, drawn once, costs the
-// control several milliseconds, and a row must be shown, selected and in view within 50 ms,
-// less than a person can see. A quiet queue brings the update by a timer, which may fire late by
-// a tick; a busy one, checked after every message on a precise clock, can wait longer.
-constexpr UINT kQuietWaitMs = 24;
-constexpr double kBusyWaitMs = 38;
+// When the control learns of new rows. Each update, drawn once, costs the control several
+// milliseconds, and a window dies while its report waits in the queue, so a burst of reports
+// must not make the viewer draw all the time. A row after a quiet spell is shown within 50 ms,
+// less than a person can see; while reports keep coming the control is updated at most once per
+// 100 ms, so that no row waits much beyond that. A quiet queue brings the update by a timer, which
+// may fire late by a tick; a busy one is checked after every message on a precise clock, as the
+// timer waits for an empty queue.
+constexpr double kQuietWaitMs = 24;
+constexpr double kBusyIntervalMs = 100;
 
 double NowMs() {
     static const double ticksPerMs = [] {
@@ -82,8 +85,8 @@ TListColumn TListColumns::Add() {
 }
 
 void TSubItems::Add(std::wstring_view text) {
-    list_.rows_.SetSubItem(index_, text);
-    list_.RowsChanged();
+    if (list_.rows_.SetSubItem(index_, text))
+        list_.RowsChanged();
 }
 
 std::wstring TListItem::Caption() const {
@@ -91,8 +94,8 @@ std::wstring TListItem::Caption() const {
 }
 
 void TListItem::SetCaption(std::wstring_view caption) {
-    list_.rows_.SetCaption(index_, caption);
-    list_.RowsChanged();
+    if (list_.rows_.SetCaption(index_, caption))
+        list_.RowsChanged();
 }
 
 void TListItem::SetSelected(bool selected) {
@@ -107,10 +110,12 @@ void TListItem::MakeVisible(bool partialOK) {
     list_.EnsureVisible(index_, partialOK);
 }
 
-TListItem TListItems::Add() {
-    const std::size_t index = list_.rows_.Append();
+std::optional<TListItem> TListItems::Add() {
+    const std::optional<std::size_t> index = list_.rows_.Append();
+    if (!index)
+        return std::nullopt;
     list_.RowsChanged();
-    return TListItem(list_, index);
+    return TListItem(list_, *index);
 }
 
 std::size_t TListItems::Count() const {
@@ -118,7 +123,7 @@ std::size_t TListItems::Count() const {
 }
 
 TListView::TListView(const ListViewDescription &description)
-    : TControl(description.control), listDescription_(description) {}
+    : TControl(description.control), listDescription_(description), rows_(description.rowLimit) {}
 
 TListView::~TListView() {
     if (handle_ != nullptr && IsWindow(handle_) && controlProc_ != nullptr) {
@@ -181,14 +186,22 @@ void TListView::RowsChanged() {
         return;
     hasPending_ = true;
     pendingSinceMs_ = NowMs();
-    // When the queue is quiet the timer brings the update; while messages keep coming, the form
-    // offers it after each of them (FlushIfOverdue), as the timer waits for an empty queue.
-    if (handle_ != nullptr)
-        SetTimer(handle_, kFlushTimer, kQuietWaitMs, nullptr);
+    ArmFlushTimer();
+}
+
+double TListView::FlushDueMs() const {
+    return std::max(pendingSinceMs_ + kQuietWaitMs, lastFlushMs_ + kBusyIntervalMs);
+}
+
+void TListView::ArmFlushTimer() {
+    if (handle_ == nullptr)
+        return;
+    const double wait = std::max(FlushDueMs() - NowMs(), 0.0);
+    SetTimer(handle_, kFlushTimer, static_cast<UINT>(wait + 0.5), nullptr);
 }
 
 void TListView::FlushIfOverdue() {
-    if (hasPending_ && NowMs() - pendingSinceMs_ >= kBusyWaitMs)
+    if (hasPending_ && NowMs() >= FlushDueMs())
         Flush();
 }
 
@@ -196,8 +209,10 @@ void TListView::Flush() {
     if (!hasPending_ || handle_ == nullptr)
         return;
     hasPending_ = false;
+    lastFlushMs_ = NowMs();
     KillTimer(handle_, kFlushTimer);
     const DrawingPaused paused(handle_);
+    // Told of every row, whatever another program made the control believe meanwhile.
     if (rows_.Count() != shownCount_) {
         shownCount_ = rows_.Count();
         SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
@@ -221,7 +236,7 @@ void TListView::FillDisplayInfo(NMLVDISPINFOW &info) const {
         return;
     const auto index = static_cast<std::size_t>(item.iItem);
     const wchar_t *text = L"";
-    if (item.iItem >= 0 && index < shownCount_)
+    if (IsShownRow(item.iItem))
         text = item.iSubItem == 0   ? rows_.Caption(index)
                : item.iSubItem == 1 ? rows_.SubItem(index)
                                     : L"";
@@ -252,10 +267,13 @@ LRESULT TListView::Notify(NMHDR *header) {
         }
         return -1;
     }
+    case LVN_BEGINLABELEDITW:
+        // Another program can ask the control to edit an item that holds no row.
+        return IsShownRow(reinterpret_cast<NMLVDISPINFOW *>(header)->item.iItem) ? FALSE : TRUE;
     case LVN_ENDLABELEDITW: {
         // Labels are editable, and an edit is kept, as a list without an edit handler does.
         auto *edit = reinterpret_cast<NMLVDISPINFOW *>(header);
-        if (edit->item.pszText == nullptr || edit->item.iItem < 0)
+        if (edit->item.pszText == nullptr || !IsShownRow(edit->item.iItem))
             return FALSE;
         TListItem(*this, static_cast<std::size_t>(edit->item.iItem)).SetCaption(edit->item.pszText);
         return TRUE;
@@ -270,7 +288,11 @@ LRESULT CALLBACK TListView::SubclassProc(HWND window, UINT message, WPARAM wPara
     if (self == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_TIMER && wParam == kFlushTimer) {
-        self->Flush();
+        // A timer may come early, by another program's hand.
+        if (self->hasPending_ && NowMs() < self->FlushDueMs())
+            self->ArmFlushTimer();
+        else
+            self->Flush();
         return 0;
     }
     return CallWindowProcW(self->controlProc_, window, message, wParam, lParam);

@@ -1,14 +1,16 @@
 #pragma once
 // A report list view. The rows live in our own compact store behind a virtual (owner-data) list
-// control, and the control learns of new rows once per 24 to 38 ms rather than once per row:
-// with a vertical scroll bar, every update costs the control milliseconds, and a viewer that is
-// busy updating its list loses the windows that die meanwhile.
+// control, and the control learns of new rows in batches rather than once per row: with a
+// vertical scroll bar, every update costs the control milliseconds, and a viewer that is busy
+// updating its list loses the windows that die meanwhile. Any program may send the control
+// messages, so what it reports of its items is checked against the rows the store holds.
 #include "forms/control.h"
 #include "forms/row_store.h"
 
 #include <commctrl.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,7 +73,8 @@ private:
 class TListItems {
 public:
     explicit TListItems(TListView &list) : list_(list) {}
-    TListItem Add();
+    // Nothing once the list is full (at its row limit, or out of memory).
+    std::optional<TListItem> Add();
     std::size_t Count() const;
     TListItem Item(std::size_t index) const { return TListItem(list_, index); }
 
@@ -110,8 +113,14 @@ private:
     void SetItemState(std::size_t index, UINT mask, bool value);
     void EnsureVisible(std::size_t index, bool partialOK);
     void RowsChanged();
+    double FlushDueMs() const;
+    void ArmFlushTimer();
     void Flush();
     void FillDisplayInfo(NMLVDISPINFOW &info) const;
+    // An index the control reports names a row it was told of.
+    bool IsShownRow(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < shownCount_;
+    }
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     ListViewDescription listDescription_;
@@ -123,6 +132,7 @@ private:
     PendingState pendingVisible_;
     bool hasPending_ = false;
     double pendingSinceMs_ = 0;
+    double lastFlushMs_ = -1e9; // long ago: the first row comes after a quiet spell
 };
 
 } // namespace forms

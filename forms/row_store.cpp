@@ -1,20 +1,51 @@
 #include "forms/row_store.h"
 
 #include <algorithm>
+#include <new>
 
 namespace forms {
 
-std::size_t RowStore::Append() {
-    rows_.push_back(Row{});
-    return rows_.size() - 1;
+RowStore::RowStore(std::size_t rowLimit)
+    : rowLimit_(rowLimit), chunkLimit_(rowLimit * kCharsPerRow / kChunkChars + 1) {
+    rowBlocks_.reserve(rowLimit_ / kRowsPerBlock + 1);
+    chunks_.reserve(chunkLimit_);
 }
 
-void RowStore::SetCaption(std::size_t row, std::wstring_view text) {
-    rows_[row].caption = Store(text);
+std::optional<std::size_t> RowStore::Append() {
+    if (full_ || count_ >= rowLimit_) {
+        full_ = true;
+        return std::nullopt;
+    }
+    if (count_ % kRowsPerBlock == 0) {
+        Row *block = new (std::nothrow) Row[kRowsPerBlock];
+        if (block == nullptr) {
+            full_ = true;
+            return std::nullopt;
+        }
+        rowBlocks_.emplace_back(block);
+    }
+    RowAt(count_) = Row{};
+    return count_++;
 }
 
-void RowStore::SetSubItem(std::size_t row, std::wstring_view text) {
-    rows_[row].subItem = Store(text);
+bool RowStore::SetCaption(std::size_t row, std::wstring_view text) {
+    if (row >= count_)
+        return false;
+    const std::uint32_t offset = Store(text);
+    if (offset == kNotStored)
+        return false;
+    RowAt(row).caption = offset;
+    return true;
+}
+
+bool RowStore::SetSubItem(std::size_t row, std::wstring_view text) {
+    if (row >= count_)
+        return false;
+    const std::uint32_t offset = Store(text);
+    if (offset == kNotStored)
+        return false;
+    RowAt(row).subItem = offset;
+    return true;
 }
 
 std::uint32_t RowStore::Store(std::wstring_view text) {
@@ -22,7 +53,14 @@ std::uint32_t RowStore::Store(std::wstring_view text) {
         return kEmpty;
     const std::size_t needed = std::min<std::size_t>(text.size(), kChunkChars - 1) + 1;
     if (kChunkChars - used_ < needed) {
-        chunks_.push_back(std::make_unique<wchar_t[]>(kChunkChars));
+        // Captions edited over and over would otherwise grow the store without end.
+        wchar_t *chunk =
+            chunks_.size() < chunkLimit_ ? new (std::nothrow) wchar_t[kChunkChars] : nullptr;
+        if (chunk == nullptr) {
+            full_ = true;
+            return kNotStored;
+        }
+        chunks_.emplace_back(chunk);
         used_ = 0;
     }
     wchar_t *target = chunks_.back().get() + used_;

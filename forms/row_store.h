@@ -1,8 +1,13 @@
 #pragma once
 // Rows of a report list held compactly: every text NUL-terminated in large shared chunks, a row
 // being two offsets. A list of a hundred thousand rows costs a few megabytes, not hundreds.
+//
+// Rows come from whatever any program on the desktop reports, so the store has a limit: past it,
+// or when memory runs out, it refuses more, and the rows it has stay as they are. Every block it
+// will ever need the bookkeeping for is reserved at the start, so nothing fails half-way.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,28 +15,48 @@ namespace forms {
 
 class RowStore {
 public:
-    std::size_t Count() const { return rows_.size(); }
-    // A new last row with an empty caption and no sub-item; its index.
-    std::size_t Append();
-    void SetCaption(std::size_t row, std::wstring_view text);
-    void SetSubItem(std::size_t row, std::wstring_view text);
-    const wchar_t *Caption(std::size_t row) const { return At(rows_[row].caption); }
+    explicit RowStore(std::size_t rowLimit);
+
+    std::size_t Count() const { return count_; }
+    // True once a row has been refused: at the limit, or when memory ran out.
+    bool Full() const { return full_; }
+    // A new last row with an empty caption and no sub-item; its index. Nothing when full.
+    std::optional<std::size_t> Append();
+    // False, with the row as it was, when the text could not be stored or there is no such row.
+    bool SetCaption(std::size_t row, std::wstring_view text);
+    bool SetSubItem(std::size_t row, std::wstring_view text);
+    const wchar_t *Caption(std::size_t row) const { return At(RowAt(row).caption); }
     // Empty when the row has no sub-item.
-    const wchar_t *SubItem(std::size_t row) const { return At(rows_[row].subItem); }
+    const wchar_t *SubItem(std::size_t row) const { return At(RowAt(row).subItem); }
+
+    // Characters that one row's two texts may take: a class name and a title, as the platform
+    // gives them (at most 256 and 259, each with its NUL), with room for an edited caption.
+    static constexpr std::size_t kCharsPerRow = 1040;
 
 private:
     static constexpr std::uint32_t kChunkChars = 1u << 16;
+    static constexpr std::size_t kRowsPerBlock = 4096;
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kNotStored = 0xFFFFFFFEu;
 
     struct Row {
         std::uint32_t caption = kEmpty;
         std::uint32_t subItem = kEmpty;
     };
 
+    Row &RowAt(std::size_t row) { return rowBlocks_[row / kRowsPerBlock][row % kRowsPerBlock]; }
+    const Row &RowAt(std::size_t row) const {
+        return rowBlocks_[row / kRowsPerBlock][row % kRowsPerBlock];
+    }
+    // The text's offset, kEmpty for an empty text, kNotStored when it could not be stored.
     std::uint32_t Store(std::wstring_view text);
     const wchar_t *At(std::uint32_t offset) const;
 
-    std::vector<Row> rows_;
+    std::size_t rowLimit_;
+    std::size_t chunkLimit_;
+    std::size_t count_ = 0;
+    bool full_ = false;
+    std::vector<std::unique_ptr<Row[]>> rowBlocks_;
     std::vector<std::unique_ptr<wchar_t[]>> chunks_;
     std::uint32_t used_ = kChunkChars; // characters used in the last chunk
 };

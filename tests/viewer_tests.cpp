@@ -69,6 +69,7 @@ TEST(ViewerFile, IsA32BitGuiProgramWithItsManifest) {
     EXPECT_EQ(image.machine, IMAGE_FILE_MACHINE_I386);
     EXPECT_EQ(image.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     EXPECT_FALSE(image.isDll);
+    EXPECT_TRUE(image.largeAddressAware) << "its rows may take more than 2 GB on 64-bit Windows";
     // Nothing to put beside it but the hook library: the C++ runtime is linked in.
     for (const auto &[dll, functions] : image.imports) {
         EXPECT_TRUE(dll.find("LIBSTDC++") == std::string::npos &&

@@ -5,6 +5,7 @@
 #include "viewer/form1_resource.h"
 
 #include <cwchar>
+#include <optional>
 
 TForm1 *Form1 = nullptr;
 
@@ -31,10 +32,14 @@ bool IsBlank(const std::wstring &text) {
 
 } // namespace
 
-TForm1::TForm1() : TForm(kForm1Resource) {
+TForm1::TForm1() : TForm1(kListView1Resource.rowLimit) {}
+
+TForm1::TForm1(std::size_t rowLimit) : TForm(kForm1Resource) {
     Button1 = AddButton(kButton1Resource, [this](forms::TObject *Sender) { Button1Click(Sender); });
     Button2 = AddButton(kButton2Resource, [this](forms::TObject *Sender) { Button2Click(Sender); });
-    ListView1 = AddListView(kListView1Resource);
+    forms::ListViewDescription list = kListView1Resource;
+    list.rowLimit = rowLimit;
+    ListView1 = AddListView(list);
     OnCreate = [this](forms::TObject *Sender) { FormCreate(Sender); };
     OnDestroy = [this](forms::TObject *Sender) { FormDestroy(Sender); };
     BindMessage(kHookMessage, [this](forms::TMessage &Message) { HookMessage(Message); });
@@ -74,12 +79,24 @@ std::wstring TForm1::ReadClassName(HWND Wnd) {
     return ReadWindowString(Wnd, platform::ReadClassNameInto);
 }
 
+void TForm1::ShowListFull() {
+    // Once: the caption says why the list stopped growing, and the rows stay as they are.
+    if (listFullShown_)
+        return;
+    listFullShown_ = true;
+    SetCaption(kListFullCaption);
+}
+
 void TForm1::AddWindowRow(const std::wstring &ClassName, const std::wstring &Title) {
     if (IsBlank(ClassName))
         return;
-    forms::TListItem item = ListView1->Items.Add();
-    item.SetCaption(ClassName);
-    item.SubItems().Add(Title);
+    std::optional<forms::TListItem> item = ListView1->Items.Add();
+    if (!item) {
+        ShowListFull();
+        return;
+    }
+    item->SetCaption(ClassName);
+    item->SubItems().Add(Title);
     const std::size_t last = ListView1->Items.Count() - 1;
     ListView1->Items.Item(last).SetSelected(true);
     ListView1->Items.Item(last).SetFocused(true);

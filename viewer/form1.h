@@ -9,6 +9,8 @@
 class TForm1 : public forms::TForm {
 public:
     TForm1();
+    // With a list that holds at most `rowLimit` rows.
+    explicit TForm1(std::size_t rowLimit);
 
     forms::TButton *Button1;
     forms::TButton *Button2;
@@ -22,9 +24,11 @@ public:
 private:
     // Message $8001; the hook library's registered number is routed here as well.
     static constexpr UINT kHookMessage = WM_APP + 1;
+    static constexpr wchar_t kListFullCaption[] = L"Form1 - list full, no more rows are added";
 
     void HookMessage(forms::TMessage &Message);
     void AddWindowRow(const std::wstring &ClassName, const std::wstring &Title);
+    void ShowListFull();
     std::wstring ReadClassName(HWND Wnd);
     std::wstring ReadWindowTitle(HWND Wnd);
     void StopHook();
@@ -33,6 +37,7 @@ private:
 
     std::uint32_t hHookLib = 0;
     UINT libraryMessage_ = 0; // the number the library posts; 0 when it could not be learned
+    bool listFullShown_ = false;
 };
 
 extern TForm1 *Form1;

@@ -62,6 +62,8 @@ PeImage ReadPeImage(const std::wstring &path) {
     image.machine = nt->FileHeader.Machine;
     image.subsystem = nt->OptionalHeader.Subsystem;
     image.isDll = (nt->FileHeader.Characteristics & IMAGE_FILE_DLL) != 0;
+    image.largeAddressAware =
+        (nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) != 0;
     image.fileSize = static_cast<DWORD>(file.size());
     image.symbolCount =
         nt->FileHeader.PointerToSymbolTable != 0 ? nt->FileHeader.NumberOfSymbols : 0;

@@ -13,6 +13,7 @@ struct PeImage {
     WORD machine = 0;
     WORD subsystem = 0;
     bool isDll = false;
+    bool largeAddressAware = false;
     DWORD fileSize = 0;
     DWORD symbolCount = 0; // entries in the COFF symbol table; 0 once stripped
     std::vector<std::string> sections;

@@ -113,6 +113,18 @@ void ViewerProcess::PostNotification(WPARAM window, UINT message) const {
     PostMessageW(window_, message, window, 0);
 }
 
+LRESULT ViewerProcess::SendToListWithItem(UINT message, WPARAM wParam, const LVITEMW &item) const {
+    RemoteBuffer remote(process_.Id(), sizeof(LVITEMW));
+    if (remote.Address() == nullptr || !remote.Write(0, &item, sizeof(item)))
+        return -1;
+    return SendMessageW(list_, message, wParam, reinterpret_cast<LPARAM>(remote.Address()));
+}
+
+bool ViewerProcess::Responds(DWORD timeoutMs) const {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+}
+
 int ViewerProcess::RowCount() const {
     return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
 }

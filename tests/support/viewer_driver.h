@@ -4,6 +4,7 @@
 #include "process.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -34,6 +35,11 @@ public:
     void ClickStop() const { Click(L"StopHook"); }
     void Click(const wchar_t *caption) const;
     void PostNotification(WPARAM window, UINT message = WM_APP + 1) const;
+
+    // Sends the list `message` with an LVITEMW that lies in the viewer's process.
+    LRESULT SendToListWithItem(UINT message, WPARAM wParam, const LVITEMW &item) const;
+    // Answers within `timeoutMs`.
+    bool Responds(DWORD timeoutMs = 2000) const;
 
     int RowCount() const;
     std::vector<ListRow> Rows() const;

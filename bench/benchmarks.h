@@ -7,6 +7,7 @@ namespace bench {
 
 // Each adds its figures, measured over `runs` runs.
 void MeasureCapture(std::vector<Figure> &figures, int runs);
+void MeasureBurstWait(std::vector<Figure> &figures, int runs);
 void MeasureThroughput(std::vector<Figure> &figures, int runs);
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs);
 void MeasureMemory(std::vector<Figure> &figures, int runs);

@@ -10,8 +10,10 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace testing_support;
@@ -71,6 +73,45 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
         std::fflush(stdout);
     }
     figures.push_back(share);
+}
+
+void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
+    // Reports arrive about one a millisecond for two seconds, as in a burst; each row's wait is
+    // from its post until the list first counts it.
+    constexpr int kReports = 2000;
+    Figure wait{"longest wait of a row during a burst", "ms", {}, "<= 150", false, 150};
+    const LiveWindows windows(kReports);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        std::vector<double> postedAt(kReports, 0);
+        std::atomic<int> posted{0};
+        std::thread poster([&] {
+            for (int i = 0; i < kReports; ++i) {
+                postedAt[static_cast<size_t>(i)] = Now();
+                viewer.PostNotification(
+                    reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+                posted.store(i + 1, std::memory_order_release);
+                if (i % 2 == 1)
+                    Sleep(1);
+            }
+        });
+        const double start = Now();
+        double worst = 0;
+        int shown = 0;
+        while (shown < kReports && Now() - start < 60) {
+            const int count = std::min(viewer.RowCount(), posted.load(std::memory_order_acquire));
+            const double now = Now();
+            for (; shown < count; ++shown)
+                worst = std::max(worst, now - postedAt[static_cast<size_t>(shown)]);
+            Sleep(1);
+        }
+        poster.join();
+        wait.runs.push_back(worst * 1000);
+        std::printf("burst wait run %d: %d of %d rows, the longest waited %.0f ms\n", run + 1,
+                    shown, kReports, worst * 1000);
+        std::fflush(stdout);
+    }
+    figures.push_back(wait);
 }
 
 void MeasureThroughput(std::vector<Figure> &figures, int runs) {

@@ -21,8 +21,10 @@ int main(int argc, char **argv) {
     const auto wanted = [&](const char *name) { return only.empty() || only.count(name) > 0; };
     const int runs = quick ? 1 : 3;
     std::vector<bench::Figure> figures;
-    if (wanted("capture"))
+    if (wanted("capture")) {
         bench::MeasureCapture(figures, runs);
+        bench::MeasureBurstWait(figures, runs);
+    }
     if (wanted("throughput"))
         bench::MeasureThroughput(figures, runs);
     if (wanted("lag"))

@@ -1,10 +1,21 @@
 #include "forms/application.h"
 
-#include "forms/forged_messages.h"
-
 #include <commctrl.h>
 
 namespace forms {
+
+namespace {
+
+// The system sends these from the window's own thread: while it makes or destroys a window, or
+// when a control reports to its parent. They never come from a queue unless another program
+// posted them to unhinge the form, or to make it read a notification at whatever address it
+// likes.
+bool IsNeverPosted(UINT message) {
+    return message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY ||
+           message == WM_NCDESTROY || message == WM_NOTIFY;
+}
+
+} // namespace
 
 TApplication Application;
 
@@ -26,11 +37,10 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     if (mainForm_ == nullptr)
         return;
-    const PostedForgeriesDropped forgeriesDropped;
     mainForm_->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_NULL)
+        if (IsNeverPosted(message.message))
             continue;
         // Tab, the arrow keys and Enter move between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;

@@ -147,6 +147,19 @@ TControl *TForm::ControlOf(HWND child) const {
     return nullptr;
 }
 
+void TForm::SaveFocus() {
+    const HWND focused = GetFocus();
+    if (focused != nullptr && IsChild(handle_, focused))
+        savedFocus_ = focused;
+}
+
+void TForm::RestoreFocus() {
+    if (savedFocus_ != nullptr && IsWindow(savedFocus_) && IsChild(handle_, savedFocus_))
+        SetFocus(savedFocus_);
+    else if (!controls_.empty() && controls_.front()->Handle() != nullptr)
+        SetFocus(controls_.front()->Handle()); // the controls are in tab order
+}
+
 void TForm::RealignChildren() {
     RECT client;
     GetClientRect(handle_, &client);
@@ -197,6 +210,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
         RealignChildren();
+        return 0;
+    case WM_ACTIVATE:
+        // As dialogs do: the focus is saved when the form is left and given back when it is
+        // active again; the first time, the first control in tab order has it.
+        if (LOWORD(wParam) == WA_INACTIVE)
+            SaveFocus();
+        else if (HIWORD(wParam) == 0) // not minimised
+            RestoreFocus();
         return 0;
     case DM_GETDEFID: {
         // Enter presses the focused button, as it does on a form.

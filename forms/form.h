@@ -44,10 +44,13 @@ private:
     int Scale(int value) const;
     POINT InitialPlace(SIZE outer) const;
     void RealignChildren();
+    void SaveFocus();
+    void RestoreFocus();
 
     FormDescription description_;
     HWND handle_ = nullptr;
     HFONT font_ = nullptr;
+    HWND savedFocus_ = nullptr; // the control that had the focus when the form was left
     bool mainForm_ = false;
     int screenPixelsPerInch_ = 96;
     std::vector<std::unique_ptr<TControl>> controls_;

@@ -12,12 +12,13 @@ namespace {
 
 // When the control learns of new rows. Each update, drawn once, costs the control several
 // milliseconds, and a window dies while its report waits in the queue, so a burst of reports
-// must not make the viewer draw all the time. A row after a quiet spell is shown within 50 ms,
-// less than a person can see; while reports keep coming the control is updated at most once per
-// 100 ms, so that no row waits much beyond that. A quiet queue brings the update by a timer, which
-// may fire late by a tick; a busy one is checked after every message on a precise clock, as the
-// timer waits for an empty queue.
+// must not make the viewer draw all the time. A row that comes after a quiet spell is shown
+// within 50 ms, less than a person can see; while rows keep coming (each within 50 ms of the one
+// before) the control is updated at most once per 100 ms, so no row waits much beyond that. A
+// quiet queue brings the update by a timer, which may fire late by a tick; a busy one is checked
+// after every message on a precise clock, as the timer waits for an empty queue.
 constexpr double kQuietWaitMs = 24;
+constexpr double kQuietSpellMs = 50;
 constexpr double kBusyIntervalMs = 100;
 
 double NowMs() {
@@ -182,15 +183,20 @@ void TListView::EnsureVisible(std::size_t index, bool partialOK) {
 }
 
 void TListView::RowsChanged() {
+    const double now = NowMs();
+    const bool afterQuietSpell = now - lastChangeMs_ >= kQuietSpellMs;
+    lastChangeMs_ = now;
     if (hasPending_)
         return;
     hasPending_ = true;
-    pendingSinceMs_ = NowMs();
+    pendingSinceMs_ = now;
+    pendingAfterQuietSpell_ = afterQuietSpell;
     ArmFlushTimer();
 }
 
 double TListView::FlushDueMs() const {
-    return std::max(pendingSinceMs_ + kQuietWaitMs, lastFlushMs_ + kBusyIntervalMs);
+    const double quietDue = pendingSinceMs_ + kQuietWaitMs;
+    return pendingAfterQuietSpell_ ? quietDue : std::max(quietDue, lastFlushMs_ + kBusyIntervalMs);
 }
 
 void TListView::ArmFlushTimer() {

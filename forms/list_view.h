@@ -132,7 +132,9 @@ private:
     PendingState pendingVisible_;
     bool hasPending_ = false;
     double pendingSinceMs_ = 0;
-    double lastFlushMs_ = -1e9; // long ago: the first row comes after a quiet spell
+    bool pendingAfterQuietSpell_ = false;
+    double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
+    double lastFlushMs_ = -1e9;
 };
 
 } // namespace forms

@@ -1,12 +1,16 @@
-// The two files a user downloads, as the loader of the oldest platform they promise meets them:
-// what they import, and that they carry no symbols or debug information.
+// The two files a user downloads, as the loader of the oldest platform they promise meets them
+// (what they import, that they carry no symbols or debug information) and as their user's
+// Properties page reads them.
 #include "support/pe_image.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -79,4 +83,64 @@ TEST(ShippedFiles, AreStrippedAndTheLibraryStaysSmall) {
         }
     }
     EXPECT_LE(ReadPeImage(SiblingPath(L"WENDREL.DLL")).fileSize, 8192u);
+}
+
+namespace {
+
+// One string of a file's version resource, in the language and code page it declares first.
+std::wstring VersionString(const std::vector<BYTE> &info, const wchar_t *name) {
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    } *translation = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void **>(&translation), &size) ||
+        size < sizeof(Translation))
+        return L"<no translation>";
+    wchar_t path[128];
+    swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language,
+             translation->codePage, name);
+    wchar_t *value = nullptr;
+    if (!VerQueryValueW(info.data(), path, reinterpret_cast<void **>(&value), &size))
+        return L"<missing>";
+    return value;
+}
+
+} // namespace
+
+TEST(ShippedFiles, CarryTheirVersionAndWhatTheyAre) {
+    struct Case {
+        const wchar_t *file;
+        DWORD fileType;
+    };
+    for (const Case &c : {Case{L"Velloran.exe", VFT_APP}, Case{L"WENDREL.DLL", VFT_DLL}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.file)));
+        const std::wstring path = SiblingPath(c.file);
+        std::vector<BYTE> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+        ASSERT_FALSE(info.empty()) << "no version resource";
+        ASSERT_TRUE(
+            GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+        VS_FIXEDFILEINFO *fixed = nullptr;
+        UINT size = 0;
+        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void **>(&fixed), &size));
+        const DWORD high = MAKELONG(VELLORAN_VERSION_MINOR, VELLORAN_VERSION_MAJOR);
+        const DWORD low = MAKELONG(0, VELLORAN_VERSION_PATCH);
+        EXPECT_EQ(fixed->dwFileVersionMS, high);
+        EXPECT_EQ(fixed->dwFileVersionLS, low);
+        EXPECT_EQ(fixed->dwProductVersionMS, high);
+        EXPECT_EQ(fixed->dwProductVersionLS, low);
+        EXPECT_EQ(fixed->dwFileType, c.fileType);
+
+        const std::wstring version = std::to_wstring(VELLORAN_VERSION_MAJOR) + L"." +
+                                     std::to_wstring(VELLORAN_VERSION_MINOR) + L"." +
+                                     std::to_wstring(VELLORAN_VERSION_PATCH) + L".0";
+        EXPECT_EQ(VersionString(info, L"FileVersion"), version);
+        EXPECT_EQ(VersionString(info, L"ProductVersion"), version);
+        EXPECT_EQ(VersionString(info, L"ProductName"), L"Velloran");
+        EXPECT_EQ(VersionString(info, L"OriginalFilename"), c.file);
+        EXPECT_EQ(VersionString(info, L"InternalName"), c.file);
+        EXPECT_NE(VersionString(info, L"FileDescription").find(L"destroyed"), std::wstring::npos);
+        EXPECT_NE(VersionString(info, L"LegalCopyright").find(L"Copyright"), std::wstring::npos);
+    }
 }

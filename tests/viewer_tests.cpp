@@ -294,6 +294,30 @@ TEST_F(ViewerTest, CaptionsCanBeEditedInPlace) {
     EXPECT_EQ(viewer->RowCount(), 1);
 }
 
+TEST_F(ViewerTest, KeyboardFocusStartsOnStartHookAndComesBackAfterAnotherProgram) {
+    const DWORD thread = GetWindowThreadProcessId(viewer->Window(), nullptr);
+    const auto focus = [thread] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"Start Hook"); }, 3000))
+        << "Space or Enter presses it at once";
+
+    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 0);
+    ASSERT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 3000));
+    // Another program is used, then the viewer again.
+    TestWindow other(L"VelloranOtherProgram", L"other");
+    ShowWindow(other.Handle(), SW_SHOW);
+    SetForegroundWindow(other.Handle());
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return focus() == nullptr; }, 3000)) << "the viewer was left";
+    // Closing the other program's window makes the viewer, topmost, the active window again.
+    other.Destroy();
+    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 3000))
+        << "the control that had the focus has it again";
+}
+
 TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(viewer->Close(), 0u);
     EXPECT_FALSE(viewer->Process().Running());

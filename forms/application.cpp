@@ -1,21 +1,10 @@
 #include "forms/application.h"
 
+#include "forms/posted_messages.h"
+
 #include <commctrl.h>
 
 namespace forms {
-
-namespace {
-
-// The system sends these from the window's own thread: while it makes or destroys a window, or
-// when a control reports to its parent. They never come from a queue unless another program
-// posted them to unhinge the form, or to make it read a notification at whatever address it
-// likes.
-bool IsNeverPosted(UINT message) {
-    return message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY ||
-           message == WM_NCDESTROY || message == WM_NOTIFY;
-}
-
-} // namespace
 
 TApplication Application;
 

@@ -211,6 +211,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         RealignChildren();
         return 0;
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        modalLoopFilter_.Start();
+        break;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        modalLoopFilter_.Stop();
+        break;
     case WM_ACTIVATE:
         // As dialogs do: the focus is saved when the form is left and given back when it is
         // active again; the first time, the first control in tab order has it.

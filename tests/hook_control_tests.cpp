@@ -246,3 +246,30 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
     EXPECT_EQ(second.Close(), 0u);
     EXPECT_FALSE(NewProcessGetsTheLibrary());
 }
+
+TEST(HookControlLifecycle, LifecycleMessagePostedWhileTheWindowIsMovedChangesNothing) {
+    // While the user moves the window, the system's own loop takes the messages from the queue.
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    viewer.ClickStart();
+    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+    const auto moving = [thread] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+    };
+    PostMessageW(viewer.Window(), WM_SYSCOMMAND, SC_MOVE, 0);
+    ASSERT_TRUE(WaitUntil(moving, 3000)) << "the move loop did not start";
+    PostMessageW(viewer.Window(), WM_DESTROY, 0, 0);
+    PostMessageW(viewer.Window(), WM_NCDESTROY, 0, 0);
+    Sleep(200);
+    PostMessageW(viewer.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !moving(); }, 3000)) << "the move loop did not end";
+
+    EXPECT_TRUE(viewer.Process().Running());
+    EXPECT_TRUE(NewProcessGetsTheLibrary()) << "the hook still runs";
+    TestWindow window(L"AfterMoving", L"still reporting");
+    viewer.PostNotification(window.AsWParam());
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(viewer, L"AfterMoving").size() == 1; }, 3000));
+    EXPECT_EQ(viewer.Close(), 0u);
+}

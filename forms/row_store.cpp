@@ -29,22 +29,20 @@ std::optional<std::size_t> RowStore::Append() {
 }
 
 bool RowStore::SetCaption(std::size_t row, std::wstring_view text) {
-    if (row >= count_)
-        return false;
-    const std::uint32_t offset = Store(text);
-    if (offset == kNotStored)
-        return false;
-    RowAt(row).caption = offset;
-    return true;
+    return SetText(row, &Row::caption, text);
 }
 
 bool RowStore::SetSubItem(std::size_t row, std::wstring_view text) {
+    return SetText(row, &Row::subItem, text);
+}
+
+bool RowStore::SetText(std::size_t row, std::uint32_t Row::*field, std::wstring_view text) {
     if (row >= count_)
         return false;
     const std::uint32_t offset = Store(text);
     if (offset == kNotStored)
         return false;
-    RowAt(row).subItem = offset;
+    RowAt(row).*field = offset;
     return true;
 }
 

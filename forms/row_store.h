@@ -48,6 +48,7 @@ private:
     const Row &RowAt(std::size_t row) const {
         return rowBlocks_[row / kRowsPerBlock][row % kRowsPerBlock];
     }
+    bool SetText(std::size_t row, std::uint32_t Row::*field, std::wstring_view text);
     // The text's offset, kEmpty for an empty text, kNotStored when it could not be stored.
     std::uint32_t Store(std::wstring_view text);
     const wchar_t *At(std::uint32_t offset) const;

@@ -22,12 +22,14 @@ bool ClaimDesktopHook() {
 }
 
 HHOOK InstallOwnHook(HOOKPROC procedure, HINSTANCE module) {
-    if (g_hook == nullptr)
-        g_hook = platform::InstallCbtHook(procedure, module);
+    if (g_hook != nullptr)
+        return g_hook;
+    g_hook = platform::InstallCbtHook(procedure, module);
     if (g_hook == nullptr) {
         ReleaseOwnHook();
         return nullptr;
     }
+    // The system runs the hook for 64-bit programs on the thread that installed it.
     __atomic_store_n(&g_startThread, platform::CurrentThreadId(), __ATOMIC_RELAXED);
     return g_hook;
 }

@@ -134,13 +134,22 @@ TEST(Form1ListLimit, AFullListKeepsItsRowsAndSaysSo) {
             L"Limited" + std::to_wstring(i), L"title"));
         PostMessageW(form.Handle(), WM_APP + 1, windows.back()->AsWParam(), 0);
     }
-    testing_support::WaitUntil([&] { return false; }, 300); // handles the reports
+    const auto caption = [&] {
+        wchar_t text[128] = {};
+        GetWindowTextW(form.Handle(), text, 128);
+        return std::wstring(text);
+    };
+    // Handles the reports until the fourth is refused and the list is brought up to date.
+    testing_support::WaitUntil(
+        [&] {
+            return caption().find(L"list full") != std::wstring::npos &&
+                   SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 3;
+        },
+        3000);
     ASSERT_EQ(form.ListView1->Items.Count(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(form.ListView1->Items.Item(i).Caption(), L"Limited" + std::to_wstring(i));
     EXPECT_EQ(SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
-    wchar_t caption[128] = {};
-    GetWindowTextW(form.Handle(), caption, 128);
-    EXPECT_NE(std::wstring(caption).find(L"list full"), std::wstring::npos) << caption;
+    EXPECT_NE(caption().find(L"list full"), std::wstring::npos) << caption();
     form.DestroyHandle();
 }

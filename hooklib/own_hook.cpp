@@ -1,5 +1,6 @@
 #include "hooklib/own_hook.h"
 
+#include "hooklib/desktop_access.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -17,7 +18,7 @@ DWORD g_startThread = 0;
 
 bool ClaimDesktopHook() {
     if (g_claim == nullptr)
-        g_claim = platform::CreateUniqueNamedObject(kClaimName);
+        g_claim = platform::CreateUniqueNamedObject(kClaimName, InteractiveUsersOnly());
     return g_claim != nullptr;
 }
 

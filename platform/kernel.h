@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// A new zero-filled block of `size` bytes, or the existing block of that name; 0 on failure.
-HANDLE CreateSharedBlock(const wchar_t *name, DWORD size);
+// A new zero-filled block of `size` bytes with the rights `descriptor` gives, or the existing
+// block of that name; 0 on failure.
+HANDLE CreateSharedBlock(const wchar_t *name, DWORD size, PSECURITY_DESCRIPTOR descriptor);
 // The existing block with the given FILE_MAP_* access; 0 when there is none.
 HANDLE OpenSharedBlock(const wchar_t *name, DWORD access);
 // A view of the whole block, shared with every view in every process; null on failure.
@@ -15,8 +16,9 @@ void UnmapSharedBlock(const void *view);
 void CloseKernelHandle(HANDLE handle);
 
 // A new named object that lives while its handle is open (the system closes it when the process
-// ends); 0 when an object of that name already exists or none could be made.
-HANDLE CreateUniqueNamedObject(const wchar_t *name);
+// ends), with the rights `descriptor` gives; 0 when an object of that name already exists or
+// none could be made.
+HANDLE CreateUniqueNamedObject(const wchar_t *name, PSECURITY_DESCRIPTOR descriptor);
 
 DWORD CurrentThreadId();
 DWORD CurrentProcessId();

@@ -2,8 +2,9 @@
 
 namespace platform {
 
-HANDLE CreateSharedBlock(const wchar_t *name, DWORD size) {
-    return CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+HANDLE CreateSharedBlock(const wchar_t *name, DWORD size, PSECURITY_DESCRIPTOR descriptor) {
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    return CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, size, name);
 }
 
 HANDLE OpenSharedBlock(const wchar_t *name, DWORD access) {

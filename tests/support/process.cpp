@@ -41,7 +41,7 @@ ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept {
 }
 
 ChildProcess ChildProcess::Start(const std::wstring &exe, const std::wstring &arguments,
-                                 bool captureOutput) {
+                                 bool captureOutput, HANDLE token) {
     ChildProcess child;
     const std::wstring path = SiblingPath(exe);
     std::wstring commandLine = L"\"" + path + L"\" " + arguments;
@@ -58,8 +58,13 @@ ChildProcess ChildProcess::Start(const std::wstring &exe, const std::wstring &ar
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, captureOutput, 0,
-                       nullptr, nullptr, &startup, &info)) {
+    const BOOL started =
+        token != nullptr
+            ? CreateProcessAsUserW(token, path.c_str(), commandLine.data(), nullptr, nullptr,
+                                   captureOutput, 0, nullptr, nullptr, &startup, &info)
+            : CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, captureOutput, 0,
+                             nullptr, nullptr, &startup, &info);
+    if (started) {
         CloseHandle(info.hThread);
         child.process_ = info.hProcess;
         child.id_ = info.dwProcessId;
@@ -119,8 +124,9 @@ void ChildProcess::Kill() {
     }
 }
 
-std::string RunHelper(const std::wstring &arguments, DWORD *exitCode, DWORD timeoutMs) {
-    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", arguments, true);
+std::string RunHelper(const std::wstring &arguments, DWORD *exitCode, DWORD timeoutMs,
+                      HANDLE token) {
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", arguments, true, token);
     std::string output = helper.ReadAllOutput(timeoutMs);
     const DWORD code = helper.Wait(timeoutMs);
     if (exitCode != nullptr)

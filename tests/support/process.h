@@ -19,9 +19,9 @@ public:
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     // Starts `exe` (a sibling file name) with `arguments`; with `captureOutput` its standard
-    // output is collected.
+    // output is collected. With a `token`, it runs as that token says instead of as the test.
     static ChildProcess Start(const std::wstring &exe, const std::wstring &arguments,
-                              bool captureOutput = false);
+                              bool captureOutput = false, HANDLE token = nullptr);
 
     bool Running() const;
     DWORD Id() const { return id_; }
@@ -42,6 +42,6 @@ private:
 
 // Runs a helper to its end and returns what it printed; `exitCode` receives its exit code.
 std::string RunHelper(const std::wstring &arguments, DWORD *exitCode = nullptr,
-                      DWORD timeoutMs = 60000);
+                      DWORD timeoutMs = 60000, HANDLE token = nullptr);
 
 } // namespace testing_support

@@ -20,8 +20,9 @@ struct ListRow {
 
 class ViewerProcess {
 public:
-    // Starts Velloran.exe and waits for its window; Window() is null when that failed.
-    static ViewerProcess Start();
+    // Starts Velloran.exe (as `token` says, when there is one) and waits for its window;
+    // Window() is null when that failed.
+    static ViewerProcess Start(HANDLE token = nullptr);
     ~ViewerProcess();
     ViewerProcess(ViewerProcess &&) = default;
     ViewerProcess &operator=(ViewerProcess &&) = default;

@@ -1,7 +1,5 @@
 #include "forms/application.h"
 
-#include "forms/posted_messages.h"
-
 #include <commctrl.h>
 
 namespace forms {
@@ -29,8 +27,6 @@ void TApplication::Run() {
     mainForm_->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (IsNeverPosted(message.message))
-            continue;
         // Tab, the arrow keys and Enter move between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
         if (isKey && mainForm_->Handle() != nullptr &&

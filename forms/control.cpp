@@ -1,10 +1,45 @@
 #include "forms/control.h"
 
+#include "forms/message_guard.h"
+
 namespace forms {
 
 TControl::~TControl() {
-    if (handle_ != nullptr && IsWindow(handle_))
+    if (handle_ != nullptr && IsWindow(handle_)) {
+        // The derived control is gone: its window goes with the control's own procedure alone.
+        Unsubclass();
+        const OwnDestruction destroying(handle_);
         DestroyWindow(handle_);
+    }
+}
+
+void TControl::Unsubclass() {
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc_));
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+}
+
+LRESULT CALLBACK TControl::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto *self = reinterpret_cast<TControl *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (!IsGenuine(window, message, lParam, false))
+        return 0;
+    if (message == WM_NCDESTROY) {
+        // The last message of all: the control's own procedure frees what it holds.
+        const WNDPROC controlProc = self->controlProc_;
+        self->Unsubclass();
+        self->handle_ = nullptr;
+        return CallWindowProcW(controlProc, window, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallControlProc(message, wParam, lParam);
+}
+
+LRESULT TControl::CallControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(controlProc_, handle_, message, wParam, lParam);
 }
 
 HWND TControl::CreateChild(HWND parent, HFONT font, int id, const wchar_t *windowClass, DWORD style,
@@ -14,8 +49,14 @@ HWND TControl::CreateChild(HWND parent, HFONT font, int id, const wchar_t *windo
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | style, description_.left,
         description_.top, description_.width, description_.height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    if (handle_ != nullptr && font != nullptr)
+    if (handle_ == nullptr)
+        return nullptr;
+    if (font != nullptr)
         SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // SetWindowSubclass is not exported by name before 5.1.
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    controlProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
     return handle_;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// A child control of a form: its place, its window and how it follows the form's size.
+// A child control of a form: its place, its window and how it follows the form's size. Its
+// window procedure is ours, in front of the control's own, so that it guards itself as the form
+// does.
 #include "forms/descriptions.h"
 #include "forms/object.h"
 
@@ -29,9 +31,18 @@ public:
 protected:
     HWND CreateChild(HWND parent, HFONT font, int id, const wchar_t *windowClass, DWORD style,
                      DWORD exStyle);
+    // A message that passed the guard; by default the control's own procedure handles it.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT CallControlProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     ControlDescription description_;
     HWND handle_ = nullptr;
+
+private:
+    static LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Unsubclass();
+
+    WNDPROC controlProc_ = nullptr; // the control's own procedure, behind ours
 };
 
 } // namespace forms

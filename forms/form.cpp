@@ -1,5 +1,7 @@
 #include "forms/form.h"
 
+#include "forms/message_guard.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,6 +10,9 @@ namespace forms {
 namespace {
 
 constexpr int kFirstControlId = 100;
+
+// Set just before this thread's CreateWindowExW for a form, taken by its first message of all.
+thread_local TForm *t_formBeingCreated = nullptr;
 
 bool RegisterFormClass(const FormDescription &description, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -34,7 +39,9 @@ TForm::~TForm() {
     // goes, and its children go with it while their objects still exist.
     if (handle_ != nullptr && IsWindow(handle_)) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-        DestroyWindow(std::exchange(handle_, nullptr));
+        const HWND window = std::exchange(handle_, nullptr);
+        const OwnDestruction destroying(window);
+        DestroyWindow(window);
     }
     controls_.clear();
     if (font_ != nullptr)
@@ -47,8 +54,10 @@ void TForm::SetCaption(const wchar_t *caption) {
 }
 
 void TForm::DestroyHandle() {
-    if (handle_ != nullptr && IsWindow(handle_))
+    if (handle_ != nullptr && IsWindow(handle_)) {
+        const OwnDestruction destroying(handle_);
         DestroyWindow(handle_);
+    }
 }
 
 TButton *TForm::AddButton(const ControlDescription &description, TNotifyEvent onClick) {
@@ -109,10 +118,14 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
     const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
     const POINT place = InitialPlace(size);
 
-    handle_ = CreateWindowExW(exStyle, description_.className, description_.caption, style, place.x,
-                              place.y, size.cx, size.cy, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
-    if (handle_ == nullptr)
+    t_formBeingCreated = this;
+    creating_ = true;
+    const HWND created = CreateWindowExW(exStyle, description_.className, description_.caption,
+                                         style, place.x, place.y, size.cx, size.cy, nullptr,
+                                         nullptr, GetModuleHandleW(nullptr), nullptr);
+    creating_ = false;
+    t_formBeingCreated = nullptr;
+    if (created == nullptr || created != handle_)
         return false;
 
     LOGFONTW logFont{};
@@ -169,15 +182,19 @@ void TForm::RealignChildren() {
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        static_cast<TForm *>(create->lpCreateParams)->handle_ = window;
+    // The form is the one this thread is making, never what the message claims: another program
+    // can send a creation message with whatever it likes in it.
+    if (message == WM_NCCREATE && t_formBeingCreated != nullptr &&
+        GetWindowLongPtrW(window, GWLP_USERDATA) == 0 && !InSendMessageEx(nullptr)) {
+        TForm *created = std::exchange(t_formBeingCreated, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        created->handle_ = window;
     }
     auto *form = reinterpret_cast<TForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (!IsGenuine(window, message, lParam, form->creating_))
+        return 0;
     const LRESULT result = form->HandleMessage(message, wParam, lParam);
     // Whatever a child put off while messages kept coming is owed by now.
     if (form->handle_ != nullptr) {
@@ -211,14 +228,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         RealignChildren();
         return 0;
-    case WM_ENTERSIZEMOVE:
-    case WM_ENTERMENULOOP:
-        modalLoopFilter_.Start();
-        break;
-    case WM_EXITSIZEMOVE:
-    case WM_EXITMENULOOP:
-        modalLoopFilter_.Stop();
-        break;
+    case WM_CLOSE:
+        // What the default handling does, through the form's own destruction.
+        DestroyHandle();
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends and the process with it, before any loop runs again.
+        if (wParam && mainForm_)
+            DestroyHandle();
+        return 0;
     case WM_ACTIVATE:
         // As dialogs do: the focus is saved when the form is left and given back when it is
         // active again; the first time, the first control in tab order has it.

@@ -5,7 +5,6 @@
 #include "forms/descriptions.h"
 #include "forms/list_view.h"
 #include "forms/object.h"
-#include "forms/posted_messages.h"
 
 #include <memory>
 #include <utility>
@@ -52,7 +51,7 @@ private:
     HWND handle_ = nullptr;
     HFONT font_ = nullptr;
     HWND savedFocus_ = nullptr; // the control that had the focus when the form was left
-    ModalLoopFilter modalLoopFilter_;
+    bool creating_ = false;     // within this thread's CreateWindowExW for the form
     bool mainForm_ = false;
     int screenPixelsPerInch_ = 96;
     std::vector<std::unique_ptr<TControl>> controls_;

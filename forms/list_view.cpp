@@ -1,5 +1,7 @@
 #include "forms/list_view.h"
 
+#include "forms/message_guard.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -126,13 +128,6 @@ std::size_t TListItems::Count() const {
 TListView::TListView(const ListViewDescription &description)
     : TControl(description.control), listDescription_(description), rows_(description.rowLimit) {}
 
-TListView::~TListView() {
-    if (handle_ != nullptr && IsWindow(handle_) && controlProc_ != nullptr) {
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc_));
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-    }
-}
-
 bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
     // The header is a child: with it clipped, a redraw of the rows leaves it alone.
     DWORD style = LVS_OWNERDATA | LVS_EDITLABELS | LVS_ICON | WS_CLIPCHILDREN;
@@ -142,11 +137,7 @@ bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
         return false;
     if (listDescription_.gridLines)
         SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
-    // A window procedure of our own in front of the control's: comctl32's subclass functions
-    // are not exported by name before 5.1.
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    controlProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+    GuardHeader();
     return true;
 }
 
@@ -156,6 +147,34 @@ void TListView::SetViewStyle(TViewStyle viewStyle) {
     SetWindowLongW(
         handle_, GWL_STYLE,
         static_cast<LONG>((style & ~LVS_TYPEMASK) | kStyles[static_cast<int>(viewStyle)]));
+    // The control makes its header when it first needs one, for the report view.
+    GuardHeader();
+}
+
+void TListView::GuardHeader() {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(handle_, LVM_GETHEADER, 0, 0));
+    if (header == nullptr || header == header_)
+        return;
+    header_ = header;
+    headerProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HeaderProc)));
+}
+
+LRESULT CALLBACK TListView::HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The header is the control's own child, made and destroyed by it; it goes with the list.
+    auto *list = reinterpret_cast<TListView *>(GetWindowLongPtrW(GetParent(header), GWLP_USERDATA));
+    const WNDPROC headerProc =
+        list != nullptr && list->header_ == header
+            ? list->headerProc_
+            : reinterpret_cast<WNDPROC>(GetClassLongPtrW(header, GCLP_WNDPROC));
+    if (!IsGenuine(header, message, lParam, false))
+        return 0;
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(headerProc));
+        if (list != nullptr && list->header_ == header)
+            list->header_ = nullptr;
+    }
+    return CallWindowProcW(headerProc, header, message, wParam, lParam);
 }
 
 void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
@@ -289,19 +308,16 @@ LRESULT TListView::Notify(NMHDR *header) {
     }
 }
 
-LRESULT CALLBACK TListView::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto *self = reinterpret_cast<TListView *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcW(window, message, wParam, lParam);
+LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == kFlushTimer) {
         // A timer may come early, by another program's hand.
-        if (self->hasPending_ && NowMs() < self->FlushDueMs())
-            self->ArmFlushTimer();
+        if (hasPending_ && NowMs() < FlushDueMs())
+            ArmFlushTimer();
         else
-            self->Flush();
+            Flush();
         return 0;
     }
-    return CallWindowProcW(self->controlProc_, window, message, wParam, lParam);
+    return CallControlProc(message, wParam, lParam);
 }
 
 } // namespace forms

@@ -85,7 +85,6 @@ private:
 class TListView : public TControl {
 public:
     explicit TListView(const ListViewDescription &description);
-    ~TListView() override;
 
     bool CreateHandle(HWND parent, HFONT font, int id) override;
     LRESULT Notify(NMHDR *header) override;
@@ -121,10 +120,14 @@ private:
     bool IsShownRow(int index) const {
         return index >= 0 && static_cast<std::size_t>(index) < shownCount_;
     }
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The header guards itself as the list does.
+    void GuardHeader();
+    static LRESULT CALLBACK HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam);
 
     ListViewDescription listDescription_;
-    WNDPROC controlProc_ = nullptr; // the control's own procedure, behind ours
+    HWND header_ = nullptr;
+    WNDPROC headerProc_ = nullptr; // the header's own procedure, behind ours
     RowStore rows_;
     std::size_t shownCount_ = 0; // rows the control has been told of
     PendingState pendingSelected_;

@@ -2,6 +2,8 @@
 // no pointer, notifications posted to its windows. It must raise no access violation, keep
 // answering and keep every row it has.
 #include "support/fault_watch.h"
+#include "support/helper_output.h"
+#include "support/process.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 
@@ -92,4 +94,197 @@ TEST_F(HostileNeighbour, PostedNotificationsAreDroppedWhereverTheyArePosted) {
     Report(1, L"After");
     EXPECT_EQ(viewer->Rows(), expected);
     EXPECT_TRUE(viewer->Responds());
+}
+
+namespace {
+
+bool NewProcessGetsTheLibrary() {
+    return FirstLineOf(RunHelper(L"probe"), "loaded") == std::vector<unsigned long>{1};
+}
+
+// The loops that may be dispatching when a forgery arrives.
+enum class Loop { Main, Move, MoveAfterItsEndWasPosted, ScrollBarTracking };
+
+const char *NameOf(Loop loop) {
+    switch (loop) {
+    case Loop::Main:
+        return "the message loop";
+    case Loop::Move:
+        return "the system's move loop";
+    case Loop::MoveAfterItsEndWasPosted:
+        return "the move loop after a posted WM_EXITSIZEMOVE";
+    case Loop::ScrollBarTracking:
+        return "the list's scroll-bar tracking";
+    }
+    return "";
+}
+
+GUITHREADINFO GuiState(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info;
+}
+
+// Starts `loop` in the viewer, as the user's press or another program's post starts it.
+bool EnterLoop(const ViewerProcess &viewer, Loop loop) {
+    const HWND form = viewer.Window();
+    const HWND list = viewer.List();
+    switch (loop) {
+    case Loop::Main:
+        return true;
+    case Loop::Move:
+    case Loop::MoveAfterItsEndWasPosted:
+        PostMessageW(form, WM_SYSCOMMAND, SC_MOVE, 0);
+        if (!WaitUntil([&] { return (GuiState(form).flags & GUI_INMOVESIZE) != 0; }, 3000))
+            return false;
+        if (loop == Loop::MoveAfterItsEndWasPosted) {
+            PostMessageW(form, WM_EXITSIZEMOVE, 0, 0);
+            Sleep(100);
+        }
+        return (GuiState(form).flags & GUI_INMOVESIZE) != 0;
+    case Loop::ScrollBarTracking: {
+        // A press on the down arrow of the list's vertical bar.
+        RECT bounds;
+        GetWindowRect(list, &bounds);
+        const POINT press{bounds.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 2,
+                          bounds.bottom - GetSystemMetrics(SM_CYHSCROLL) / 2 - 2};
+        PostMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(press.x, press.y));
+        return WaitUntil([&] { return GuiState(form).hwndCapture == list; }, 3000);
+    }
+    }
+    return false;
+}
+
+void LeaveLoop(const ViewerProcess &viewer, Loop loop) {
+    switch (loop) {
+    case Loop::Main:
+        break;
+    case Loop::Move:
+    case Loop::MoveAfterItsEndWasPosted:
+        PostMessageW(viewer.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return (GuiState(viewer.Window()).flags & GUI_INMOVESIZE) == 0; }, 3000))
+            << "the move loop did not end";
+        break;
+    case Loop::ScrollBarTracking:
+        PostMessageW(viewer.List(), WM_LBUTTONUP, 0, 0);
+        EXPECT_TRUE(
+            WaitUntil([&] { return GuiState(viewer.Window()).hwndCapture == nullptr; }, 3000))
+            << "the tracking did not end";
+        break;
+    }
+}
+
+struct Forgery {
+    const char *name;
+    UINT message;
+    bool sent;
+    LPARAM lParam;
+};
+
+void Forge(HWND window, const Forgery &forgery) {
+    if (!forgery.sent) {
+        PostMessageW(window, forgery.message, 0, forgery.lParam);
+        return;
+    }
+    // A creation message carries its CREATESTRUCT, which the system copies across; one that
+    // names no form.
+    CREATESTRUCTW create{};
+    create.lpszName = L"Forged";
+    create.lpszClass = L"TForm1";
+    const LPARAM lParam =
+        forgery.message == WM_NCCREATE ? reinterpret_cast<LPARAM>(&create) : forgery.lParam;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, forgery.message, 0, lParam, SMTO_ABORTIFHUNG, 2000, &result);
+}
+
+} // namespace
+
+TEST(HostileNeighbourLoops, ForgedLifecycleMessagesAndNotificationsChangeNothingInAnyLoop) {
+    const Forgery forgeries[] = {
+        {"WM_DESTROY posted", WM_DESTROY, false, 0},
+        {"WM_NCDESTROY posted", WM_NCDESTROY, false, 0},
+        {"WM_NOTIFY posted", WM_NOTIFY, false, 0x10},
+        {"WM_DESTROY sent", WM_DESTROY, true, 0},
+        {"WM_NCDESTROY sent", WM_NCDESTROY, true, 0},
+        {"WM_NCCREATE sent", WM_NCCREATE, true, 0},
+    };
+    for (Loop loop :
+         {Loop::Main, Loop::Move, Loop::MoveAfterItsEndWasPosted, Loop::ScrollBarTracking}) {
+        for (const Forgery &forgery : forgeries) {
+            SCOPED_TRACE(std::string(forgery.name) + " in " + NameOf(loop));
+            ViewerProcess viewer = ViewerProcess::Start();
+            ASSERT_NE(viewer.Window(), nullptr);
+            {
+                const AccessViolationWatch watch(viewer.Process().Id());
+                ASSERT_TRUE(watch.Attached());
+                viewer.ClickStart();
+                ASSERT_TRUE(EnterLoop(viewer, loop));
+                const HWND header = FindWindowExW(viewer.List(), nullptr, WC_HEADERW, nullptr);
+                ASSERT_NE(header, nullptr);
+                for (HWND window : {viewer.Window(), viewer.List(), header})
+                    Forge(window, forgery);
+                Sleep(100);
+                LeaveLoop(viewer, loop);
+                EXPECT_TRUE(viewer.Responds());
+                EXPECT_TRUE(viewer.Process().Running());
+                wchar_t caption[32] = {};
+                GetWindowTextW(viewer.Window(), caption, 32);
+                EXPECT_STREQ(caption, L"Form1") << "nothing of the forgery was taken";
+                EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2)
+                    << "the header's columns";
+                EXPECT_TRUE(NewProcessGetsTheLibrary()) << "the hook still runs";
+                const TestWindow window(L"AfterForgery", L"still listed");
+                viewer.PostNotification(window.AsWParam());
+                // The hooked probe's windows are listed too.
+                const ListRow reported{L"AfterForgery", L"still listed"};
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        const auto rows = viewer.Rows();
+                        return !rows.empty() && rows.back() == reported;
+                    },
+                    3000))
+                    << "the list still works";
+                EXPECT_EQ(watch.Count(), 0) << "access violations in the viewer";
+            }
+            EXPECT_EQ(viewer.Close(), 0u) << "closing ends the program";
+            EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and leaves no hook";
+            // Under Wine a viewer that ended without its stop leaves its hook for the rest of the
+            // session, and every later row would fail for it.
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(HostileNeighbourLoops, EveryRealWayOutStopsTheHookAndEndsTheViewer) {
+    struct WayOut {
+        const char *name;
+        UINT message;
+        WPARAM wParam;
+        bool sent;
+    };
+    const WayOut ways[] = {
+        {"WM_CLOSE posted (the close box)", WM_CLOSE, 0, false},
+        {"WM_CLOSE sent by another program (End task)", WM_CLOSE, 0, true},
+        {"Alt+F4 (SC_CLOSE)", WM_SYSCOMMAND, SC_CLOSE, true},
+        {"the session ends", WM_ENDSESSION, TRUE, true},
+    };
+    for (const WayOut &way : ways) {
+        SCOPED_TRACE(way.name);
+        ViewerProcess viewer = ViewerProcess::Start();
+        ASSERT_NE(viewer.Window(), nullptr);
+        viewer.ClickStart();
+        ASSERT_TRUE(NewProcessGetsTheLibrary());
+        if (way.sent) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(viewer.Window(), way.message, way.wParam, 0, SMTO_ABORTIFHUNG, 5000,
+                                &result);
+        } else {
+            PostMessageW(viewer.Window(), way.message, way.wParam, 0);
+        }
+        EXPECT_EQ(viewer.Process().Wait(10000), 0u) << "the viewer ended";
+        EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";
+    }
 }

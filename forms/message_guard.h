@@ -1,0 +1,33 @@
+#pragma once
+// Every window procedure of ours asks here first. Whichever loop dispatches a message (ours, the
+// system's while a window is moved or sized or its menu is open, a control's while a scroll bar
+// is held or an item dragged) and whether it was posted or sent, some messages are genuine only
+// when this thread itself makes them: the creation and destruction messages of a window it is
+// making or destroying, and a control's notification to its parent. From anywhere else they are
+// another program's forgeries, made to cut a form off from its window (its hook then outlives
+// it) or to have it read a notification at whatever address it likes.
+#include <windows.h>
+
+namespace forms {
+
+// While alive, this thread is destroying `window` itself: the destruction messages of it and of
+// its children are genuine.
+class OwnDestruction {
+public:
+    explicit OwnDestruction(HWND window);
+    ~OwnDestruction();
+    OwnDestruction(const OwnDestruction &) = delete;
+    OwnDestruction &operator=(const OwnDestruction &) = delete;
+
+    static bool Covers(HWND window);
+
+private:
+    HWND window_;
+    OwnDestruction *outer_;
+};
+
+// False when `message` to `window` must be dropped. `creating` is true while this thread is
+// making `window`.
+bool IsGenuine(HWND window, UINT message, LPARAM lParam, bool creating);
+
+} // namespace forms

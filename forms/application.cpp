@@ -29,11 +29,14 @@ void TApplication::Run() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, the arrow keys and Enter move between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
-        if (isKey && mainForm_->Handle() != nullptr &&
-            IsDialogMessageW(mainForm_->Handle(), &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!isKey || mainForm_->Handle() == nullptr ||
+            !IsDialogMessageW(mainForm_->Handle(), &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // A busy queue keeps the list's timer from coming: the loop checks on a precise clock.
+        for (const auto &form : forms_)
+            form->FlushIfOverdue();
     }
     // However the loop ended (the window closed, a quit posted by another program, a failed
     // GetMessage), each window goes while its form and controls still exist: its OnDestroy

@@ -22,7 +22,7 @@ LRESULT CALLBACK TControl::ControlProc(HWND window, UINT message, WPARAM wParam,
     auto *self = reinterpret_cast<TControl *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
-    if (!IsGenuine(window, message, lParam, false))
+    if (!IsGenuine(window, message, lParam, self))
         return 0;
     if (message == WM_NCDESTROY) {
         // The last message of all: the control's own procedure frees what it holds.

@@ -25,7 +25,7 @@ public:
     virtual bool PressedByEnter() const { return false; }
     virtual void Command(WORD) {}
     virtual LRESULT Notify(NMHDR *) { return 0; }
-    // Work the control put off while its owner was busy; the form offers it after each message.
+    // Work the control put off while its owner was busy, if it is owed by now.
     virtual void FlushIfOverdue() {}
 
 protected:

@@ -11,9 +11,6 @@ namespace {
 
 constexpr int kFirstControlId = 100;
 
-// Set just before this thread's CreateWindowExW for a form, taken by its first message of all.
-thread_local TForm *t_formBeingCreated = nullptr;
-
 bool RegisterFormClass(const FormDescription &description, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     if (GetClassInfoExW(GetModuleHandleW(nullptr), description.className, &windowClass))
@@ -38,7 +35,7 @@ TForm::~TForm() {
     // derived form, which is already freed: the window is cut off from this object before it
     // goes, and its children go with it while their objects still exist.
     if (handle_ != nullptr && IsWindow(handle_)) {
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        Unbind(handle_);
         const HWND window = std::exchange(handle_, nullptr);
         const OwnDestruction destroying(window);
         DestroyWindow(window);
@@ -118,13 +115,13 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
     const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
     const POINT place = InitialPlace(size);
 
-    t_formBeingCreated = this;
-    creating_ = true;
-    const HWND created = CreateWindowExW(exStyle, description_.className, description_.caption,
-                                         style, place.x, place.y, size.cx, size.cy, nullptr,
-                                         nullptr, GetModuleHandleW(nullptr), nullptr);
-    creating_ = false;
-    t_formBeingCreated = nullptr;
+    HWND created;
+    {
+        const OwnCreation creating(this);
+        created = CreateWindowExW(exStyle, description_.className, description_.caption, style,
+                                  place.x, place.y, size.cx, size.cy, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    }
     if (created == nullptr || created != handle_)
         return false;
 
@@ -182,26 +179,21 @@ void TForm::RealignChildren() {
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // The form is the one this thread is making, never what the message claims: another program
-    // can send a creation message with whatever it likes in it.
-    if (message == WM_NCCREATE && t_formBeingCreated != nullptr &&
-        GetWindowLongPtrW(window, GWLP_USERDATA) == 0 && !InSendMessageEx(nullptr)) {
-        TForm *created = std::exchange(t_formBeingCreated, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-        created->handle_ = window;
-    }
-    auto *form = reinterpret_cast<TForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *form = static_cast<TForm *>(BoundObject(window, message));
     if (form == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
-    if (!IsGenuine(window, message, lParam, form->creating_))
+    if (!IsGenuine(window, message, lParam, form))
         return 0;
-    const LRESULT result = form->HandleMessage(message, wParam, lParam);
-    // Whatever a child put off while messages kept coming is owed by now.
-    if (form->handle_ != nullptr) {
-        for (const auto &control : form->controls_)
-            control->FlushIfOverdue();
-    }
-    return result;
+    if (form->handle_ == nullptr && OwnCreation::Covers(form))
+        form->handle_ = window;
+    return form->HandleMessage(message, wParam, lParam);
+}
+
+void TForm::FlushIfOverdue() {
+    if (handle_ == nullptr)
+        return;
+    for (const auto &control : controls_)
+        control->FlushIfOverdue();
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -261,7 +253,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCDESTROY: {
         const HWND window = std::exchange(handle_, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        Unbind(window);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     default:

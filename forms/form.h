@@ -27,6 +27,9 @@ public:
     void Show();
     // Destroys the window, raising OnDestroy, while the form and its controls still exist.
     void DestroyHandle();
+    // Whatever a control put off while messages kept coming, if it is owed by now. Offered from
+    // the message loop and after a report, never from inside a control's own notification.
+    void FlushIfOverdue();
     // Routes a message number to a handler; several numbers may share one handler.
     void BindMessage(UINT number, TMessageHandler handler);
 

@@ -167,7 +167,7 @@ LRESULT CALLBACK TListView::HeaderProc(HWND header, UINT message, WPARAM wParam,
         list != nullptr && list->header_ == header
             ? list->headerProc_
             : reinterpret_cast<WNDPROC>(GetClassLongPtrW(header, GCLP_WNDPROC));
-    if (!IsGenuine(header, message, lParam, false))
+    if (!IsGenuine(header, message, lParam, nullptr))
         return 0;
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(headerProc));
@@ -185,6 +185,15 @@ void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
         return;
     }
     Flush();
+    // Wine's single-selection owner-data list looks at every row to take the selection from the
+    // others, unless none holds it: the row that does is cleared first, which costs one row.
+    if (mask == LVIS_SELECTED && value && !listDescription_.multiSelect && selectedRow_ != kNoRow &&
+        selectedRow_ != kUnknownRow && selectedRow_ != index && selectedRow_ < shownCount_)
+        SendItemState(selectedRow_, LVIS_SELECTED, false);
+    SendItemState(index, mask, value);
+}
+
+void TListView::SendItemState(std::size_t index, UINT mask, bool value) {
     LVITEMW item{};
     item.stateMask = mask;
     item.state = value ? mask : 0;
@@ -237,12 +246,16 @@ void TListView::Flush() {
     lastFlushMs_ = NowMs();
     KillTimer(handle_, kFlushTimer);
     const DrawingPaused paused(handle_);
-    // Told of every row, whatever another program made the control believe meanwhile.
+    // Told of every row, whatever another program made the control believe meanwhile. The view
+    // stays where it is: scrolling would end an edit the user has open.
     if (rows_.Count() != shownCount_) {
         shownCount_ = rows_.Count();
         SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     }
+    // The selection, the focus and the view move only once the user's edit has ended.
+    if (editing_)
+        return;
     // In the order a caller asks for them: select, focus, bring into view.
     const PendingState selected = std::exchange(pendingSelected_, {});
     const PendingState focused = std::exchange(pendingFocused_, {});
@@ -253,6 +266,36 @@ void TListView::Flush() {
         SetItemState(focused.index, LVIS_FOCUSED, focused.value);
     if (visible.set)
         EnsureVisible(visible.index, visible.value);
+}
+
+void TListView::EditEnded() {
+    editing_ = false;
+    // What waited for the edit follows soon, from the timer rather than inside the control's
+    // own notification.
+    if (pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
+        hasPending_ = true;
+        pendingSinceMs_ = NowMs() - kQuietWaitMs;
+        pendingAfterQuietSpell_ = true;
+        ArmFlushTimer();
+    }
+}
+
+void TListView::SelectionChanged(const NMLISTVIEW &change) {
+    if (!(change.uChanged & LVIF_STATE) || !((change.uOldState ^ change.uNewState) & LVIS_SELECTED))
+        return;
+    const bool selected = (change.uNewState & LVIS_SELECTED) != 0;
+    if (change.iItem < 0)
+        selectedRow_ = selected ? kUnknownRow : kNoRow; // every row at once
+    else if (selected)
+        selectedRow_ = static_cast<std::size_t>(change.iItem);
+    else if (selectedRow_ == static_cast<std::size_t>(change.iItem))
+        selectedRow_ = kNoRow;
+}
+
+void TListView::EditFocusedRow() {
+    const auto focused = static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+    if (IsShownRow(focused))
+        SendMessageW(handle_, LVM_EDITLABELW, focused, 0);
 }
 
 void TListView::FillDisplayInfo(NMLVDISPINFOW &info) const {
@@ -294,8 +337,12 @@ LRESULT TListView::Notify(NMHDR *header) {
     }
     case LVN_BEGINLABELEDITW:
         // Another program can ask the control to edit an item that holds no row.
-        return IsShownRow(reinterpret_cast<NMLVDISPINFOW *>(header)->item.iItem) ? FALSE : TRUE;
+        if (!IsShownRow(reinterpret_cast<NMLVDISPINFOW *>(header)->item.iItem))
+            return TRUE;
+        editing_ = true;
+        return FALSE;
     case LVN_ENDLABELEDITW: {
+        EditEnded();
         // Labels are editable, and an edit is kept, as a list without an edit handler does.
         auto *edit = reinterpret_cast<NMLVDISPINFOW *>(header);
         if (edit->item.pszText == nullptr || !IsShownRow(edit->item.iItem))
@@ -303,6 +350,14 @@ LRESULT TListView::Notify(NMHDR *header) {
         TListItem(*this, static_cast<std::size_t>(edit->item.iItem)).SetCaption(edit->item.pszText);
         return TRUE;
     }
+    case LVN_ITEMCHANGED:
+        SelectionChanged(*reinterpret_cast<NMLISTVIEW *>(header));
+        return 0;
+    case LVN_KEYDOWN:
+        // F2 edits the focused row's caption, as in the Explorer.
+        if (reinterpret_cast<NMLVKEYDOWN *>(header)->wVKey == VK_F2)
+            EditFocusedRow();
+        return 0;
     default:
         return 0;
     }

@@ -110,6 +110,10 @@ private:
     };
 
     void SetItemState(std::size_t index, UINT mask, bool value);
+    void SendItemState(std::size_t index, UINT mask, bool value);
+    void EditEnded();
+    void SelectionChanged(const NMLISTVIEW &change);
+    void EditFocusedRow();
     void EnsureVisible(std::size_t index, bool partialOK);
     void RowsChanged();
     double FlushDueMs() const;
@@ -133,6 +137,10 @@ private:
     PendingState pendingSelected_;
     PendingState pendingFocused_;
     PendingState pendingVisible_;
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kUnknownRow = static_cast<std::size_t>(-2);
+    std::size_t selectedRow_ = kNoRow; // as the control last reported it
+    bool editing_ = false;             // a caption edit is open
     bool hasPending_ = false;
     double pendingSinceMs_ = 0;
     bool pendingAfterQuietSpell_ = false;

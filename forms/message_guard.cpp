@@ -5,6 +5,7 @@ namespace forms {
 namespace {
 
 thread_local OwnDestruction *t_innermost = nullptr;
+thread_local OwnCreation *t_creating = nullptr;
 
 // Sent by another thread or another program, or nested in such a send.
 bool SentFromElsewhere() {
@@ -51,11 +52,40 @@ bool OwnDestruction::Covers(HWND window) {
     return false;
 }
 
-bool IsGenuine(HWND window, UINT message, LPARAM lParam, bool creating) {
+OwnCreation::OwnCreation(void *object) : object_(object), outer_(t_creating) {
+    t_creating = this;
+}
+
+OwnCreation::~OwnCreation() {
+    t_creating = outer_;
+}
+
+bool OwnCreation::Covers(const void *object) {
+    for (const OwnCreation *scope = t_creating; scope != nullptr; scope = scope->outer_) {
+        if (scope->object_ == object)
+            return true;
+    }
+    return false;
+}
+
+void *BoundObject(HWND window, UINT message) {
+    if (message == WM_NCCREATE && t_creating != nullptr && !t_creating->bound_ &&
+        GetWindowLongPtrW(window, GWLP_USERDATA) == 0 && !SentFromElsewhere()) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(t_creating->object_));
+        t_creating->bound_ = true;
+    }
+    return reinterpret_cast<void *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void Unbind(HWND window) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+}
+
+bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object) {
     switch (message) {
     case WM_NCCREATE:
     case WM_CREATE:
-        return creating && !SentFromElsewhere();
+        return OwnCreation::Covers(object) && !SentFromElsewhere();
     case WM_DESTROY:
     case WM_NCDESTROY:
         // Not asked whether it was sent from elsewhere: a close that another program sends

@@ -26,8 +26,31 @@ private:
     OwnDestruction *outer_;
 };
 
-// False when `message` to `window` must be dropped. `creating` is true while this thread is
-// making `window`.
-bool IsGenuine(HWND window, UINT message, LPARAM lParam, bool creating);
+// While alive, this thread is making the window that `object` will serve: the window is bound to
+// it at its first creation message, whatever that message carries.
+class OwnCreation {
+public:
+    explicit OwnCreation(void *object);
+    ~OwnCreation();
+    OwnCreation(const OwnCreation &) = delete;
+    OwnCreation &operator=(const OwnCreation &) = delete;
+
+    static bool Covers(const void *object);
+
+private:
+    friend void *BoundObject(HWND window, UINT message);
+
+    void *object_;
+    bool bound_ = false;
+    OwnCreation *outer_;
+};
+
+// The object that a window procedure of ours serves for `window` (kept in GWLP_USERDATA); null
+// before this thread's own creation binds it and after Unbind.
+void *BoundObject(HWND window, UINT message);
+void Unbind(HWND window);
+
+// False when `message` to `window`, which serves `object`, must be dropped.
+bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object);
 
 } // namespace forms

@@ -3,24 +3,13 @@
 #include "platform/handles.h"
 #include "platform/user.h"
 #include "viewer/form1_resource.h"
+#include "viewer/window_text.h"
 
-#include <cwchar>
 #include <optional>
 
 TForm1 *Form1 = nullptr;
 
 namespace {
-
-constexpr int kTextBufferChars = 260;
-
-// The twins differ only in the platform call that fills the buffer.
-std::wstring ReadWindowString(HWND Wnd, int (*read)(HWND, wchar_t *, int)) {
-    wchar_t buffer[kTextBufferChars] = {};
-    const int n = read(Wnd, buffer, kTextBufferChars);
-    if (n <= 0)
-        return std::wstring();
-    return std::wstring(buffer, wcsnlen(buffer, kTextBufferChars));
-}
 
 bool IsBlank(const std::wstring &text) {
     for (wchar_t c : text) {
@@ -34,7 +23,7 @@ bool IsBlank(const std::wstring &text) {
 
 TForm1::TForm1() : TForm1(kListView1Resource.rowLimit) {}
 
-TForm1::TForm1(std::size_t rowLimit) : TForm(kForm1Resource) {
+TForm1::TForm1(std::size_t rowLimit) : TForm(kForm1Resource), rowLimit_(rowLimit) {
     Button1 = AddButton(kButton1Resource, [this](forms::TObject *Sender) { Button1Click(Sender); });
     Button2 = AddButton(kButton2Resource, [this](forms::TObject *Sender) { Button2Click(Sender); });
     forms::ListViewDescription list = kListView1Resource;
@@ -43,6 +32,7 @@ TForm1::TForm1(std::size_t rowLimit) : TForm(kForm1Resource) {
     OnCreate = [this](forms::TObject *Sender) { FormCreate(Sender); };
     OnDestroy = [this](forms::TObject *Sender) { FormDestroy(Sender); };
     BindMessage(kHookMessage, [this](forms::TMessage &Message) { HookMessage(Message); });
+    BindMessage(kRowsHandedOver, [this](forms::TMessage &Message) { RowsHandedOver(Message); });
     libraryMessage_ = LibraryMessageNumber();
     if (libraryMessage_ != 0 && libraryMessage_ != kHookMessage)
         BindMessage(libraryMessage_, [this](forms::TMessage &Message) { HookMessage(Message); });
@@ -63,28 +53,47 @@ void TForm1::FormCreate(forms::TObject *) {
 }
 
 void TForm1::HookMessage(forms::TMessage &Message) {
+    // Rows the reader read before this report was handled come first.
+    AddHandedOverRows();
     const HWND Wnd = platform::WindowFromValue(static_cast<std::uint32_t>(Message.WParam));
     // Title before class name: a window that dies between the two reads then gives no row,
     // rather than a row whose title was lost.
     const std::wstring Title = ReadWindowTitle(Wnd);
     const std::wstring ClassName = ReadClassName(Wnd);
     AddWindowRow(ClassName, Title);
+    FlushIfOverdue();
+}
+
+void TForm1::RowsHandedOver(forms::TMessage &) {
+    // Any program may post this too: it only takes what the reader has handed over.
+    AddHandedOverRows();
+    FlushIfOverdue();
+}
+
+void TForm1::AddHandedOverRows() {
+    if (reader_ == nullptr)
+        return;
+    for (const ReadRow &row : reader_->TakeRows())
+        AddWindowRow(row.ClassName, row.Title);
 }
 
 std::wstring TForm1::ReadWindowTitle(HWND Wnd) {
-    return ReadWindowString(Wnd, platform::ReadWindowTextInto);
+    return ReadTitleOf(Wnd);
 }
 
 std::wstring TForm1::ReadClassName(HWND Wnd) {
-    return ReadWindowString(Wnd, platform::ReadClassNameInto);
+    return ReadClassNameOf(Wnd);
 }
 
-void TForm1::ShowListFull() {
-    // Once: the caption says why the list stopped growing, and the rows stay as they are.
-    if (listFullShown_)
+void TForm1::ShowState() {
+    // The title bar says why the list stopped growing, or that the hook did not start.
+    const wchar_t *caption = listFull_         ? kListFullCaption
+                             : hookNotStarted_ ? kNotStartedCaption
+                                               : kCaption;
+    if (caption == shownCaption_)
         return;
-    listFullShown_ = true;
-    SetCaption(kListFullCaption);
+    shownCaption_ = caption;
+    SetCaption(caption);
 }
 
 void TForm1::AddWindowRow(const std::wstring &ClassName, const std::wstring &Title) {
@@ -92,7 +101,8 @@ void TForm1::AddWindowRow(const std::wstring &ClassName, const std::wstring &Tit
         return;
     std::optional<forms::TListItem> item = ListView1->Items.Add();
     if (!item) {
-        ShowListFull();
+        listFull_ = true;
+        ShowState();
         return;
     }
     item->SetCaption(ClassName);

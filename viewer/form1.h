@@ -2,8 +2,10 @@
 // The viewer's one window: two buttons that start and stop the hook, and the list of windows
 // reported as about to be destroyed.
 #include "forms/form.h"
+#include "viewer/report_reader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TForm1 : public forms::TForm {
@@ -24,20 +26,33 @@ public:
 private:
     // Message $8001; the hook library's registered number is routed here as well.
     static constexpr UINT kHookMessage = WM_APP + 1;
+    // Posted by the reader when rows wait for the list.
+    static constexpr UINT kRowsHandedOver = WM_APP + 2;
+    static constexpr wchar_t kCaption[] = L"Form1";
     static constexpr wchar_t kListFullCaption[] = L"Form1 - list full, no more rows are added";
+    static constexpr wchar_t kNotStartedCaption[] =
+        L"Form1 - hook not started: another Velloran or program holds it";
 
     void HookMessage(forms::TMessage &Message);
+    void RowsHandedOver(forms::TMessage &Message);
+    void AddHandedOverRows();
     void AddWindowRow(const std::wstring &ClassName, const std::wstring &Title);
-    void ShowListFull();
+    void ShowState();
     std::wstring ReadClassName(HWND Wnd);
     std::wstring ReadWindowTitle(HWND Wnd);
+    bool StartHook();
     void StopHook();
     void AdmitHookMessages();
     static UINT LibraryMessageNumber();
 
     std::uint32_t hHookLib = 0;
     UINT libraryMessage_ = 0; // the number the library posts; 0 when it could not be learned
-    bool listFullShown_ = false;
+    std::size_t rowLimit_;
+    // Made at the first start, ended with the window; reads every report the hook makes.
+    std::unique_ptr<ReportReader> reader_;
+    bool listFull_ = false;
+    bool hookNotStarted_ = false; // the last start failed, and no stop came since
+    const wchar_t *shownCaption_ = kCaption;
 };
 
 extern TForm1 *Form1;

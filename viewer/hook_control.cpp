@@ -46,9 +46,18 @@ void TForm1::Button1Click(forms::TObject *) {
         return;
     // A second reference, held while the hook runs, beside the one the import took.
     hHookLib = platform::HandleValue(platform::LoadModule(kHookLibraryFile));
-    StartCBTHook(Handle());
+    hookNotStarted_ = !StartHook();
+    ShowState();
     if (platform::QueryPlatformVersion().major >= 6)
         AdmitHookMessages();
+}
+
+bool TForm1::StartHook() {
+    if (reader_ == nullptr)
+        reader_ = std::make_unique<ReportReader>(Handle(), kRowsHandedOver, kHookMessage,
+                                                 libraryMessage_, rowLimit_);
+    // Without a reader thread, this window reads the reports itself.
+    return reader_->Running() ? reader_->StartHook() : StartCBTHook(Handle());
 }
 
 void TForm1::AdmitHookMessages() {
@@ -71,12 +80,20 @@ void TForm1::Button2Click(forms::TObject *) {
 
 void TForm1::FormDestroy(forms::TObject *) {
     StopHook();
+    // The reader goes with the window: no thread or window of it outlives the form.
+    reader_.reset();
 }
 
 void TForm1::StopHook() {
+    hookNotStarted_ = false;
+    ShowState();
     if (hHookLib == 0)
         return;
-    StopCBTHook();
+    // On the thread that started it.
+    if (reader_ != nullptr && reader_->Running())
+        reader_->StopHook();
+    else
+        StopCBTHook();
     platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
     hHookLib = 0;
 }

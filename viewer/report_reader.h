@@ -1,0 +1,55 @@
+#pragma once
+// The hook's reports are read on a thread of their own. A report names a window that is being
+// destroyed, and it becomes a row only if its class is read before the window is gone: the
+// window's thread spends milliseconds at a time drawing the list, and every report that waits
+// meanwhile is a window lost. This thread does nothing but take reports, read title and class,
+// and hand the rows over. Its message-only window is the one the hook reports to, and the hook is
+// started and stopped here, so that on 64-bit Windows the system runs it for 64-bit programs on
+// this thread too, which never draws.
+#include "viewer/row_hand_over.h"
+
+#include <windows.h>
+
+class ReportReader {
+public:
+    // Reports arrive as `hookMessage` and, when not 0, `libraryMessage`; `wakeMessage` is posted
+    // to `receiver` when rows wait where none did.
+    ReportReader(HWND receiver, UINT wakeMessage, UINT hookMessage, UINT libraryMessage,
+                 std::size_t rowLimit);
+    // Ends the thread; its window goes with it, and with it whatever reports it had not read.
+    ~ReportReader();
+    ReportReader(const ReportReader &) = delete;
+    ReportReader &operator=(const ReportReader &) = delete;
+
+    // False when the thread or its window could not be made.
+    bool Running() const { return window_ != nullptr; }
+    // StartCBTHook and StopCBTHook, called on the reader's thread for its window.
+    bool StartHook();
+    void StopHook();
+    // The rows read since the last call, in the order read.
+    std::vector<ReadRow> TakeRows() { return rows_.Take(); }
+
+private:
+    enum class Command { None, StartHook, StopHook, Quit };
+
+    static DWORD WINAPI ThreadMain(LPVOID reader);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Loop();
+    bool Run(Command command);
+    void RunPendingCommand();
+    void Read(HWND Wnd);
+
+    HWND receiver_;
+    UINT wakeMessage_;
+    UINT hookMessage_;
+    UINT libraryMessage_;
+    RowHandOver rows_;
+    HANDLE thread_ = nullptr;
+    HANDLE ready_ = nullptr;
+    HWND window_ = nullptr;
+    // Set by the window's thread just before it sends the command message; a command message that
+    // another program sends finds nothing to run.
+    volatile LONG pending_ = 0;
+    bool result_ = false;
+    bool quitting_ = false;
+};

@@ -1,12 +1,25 @@
 #pragma once
 #include "figures.h"
+#include "live_windows.h"
+
+#include "support/viewer_driver.h"
 
 #include <vector>
 
 namespace bench {
 
+// Posts one notification to the viewer after a quiet spell; the milliseconds until its row is
+// counted, selected, focused and in view.
+double IsolatedRowLagMs(const testing_support::ViewerProcess &viewer, HWND window);
+// Notifications posted by hand until the list holds `rows` rows; false when they did not arrive.
+bool FillList(const testing_support::ViewerProcess &viewer, const LiveWindows &windows, int rows);
+
 // Each adds its figures, measured over `runs` runs.
+// Each viewer beside the floor (a window that only reads), interleaved in one run.
 void MeasureCapture(std::vector<Figure> &figures, int runs);
+void MeasureCaptureCurve(std::vector<Figure> &figures, int runs);
+void MeasureLongListCapture(std::vector<Figure> &figures, int runs);
+void MeasureLagAtSize(std::vector<Figure> &figures, int runs);
 void MeasureBurstWait(std::vector<Figure> &figures, int runs);
 void MeasureThroughput(std::vector<Figure> &figures, int runs);
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs);

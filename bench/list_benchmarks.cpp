@@ -22,23 +22,6 @@ namespace bench {
 
 namespace {
 
-// Waits until the row count has not changed for `quietMs`.
-int SettledRowCount(const ViewerProcess &viewer, DWORD quietMs, DWORD timeoutMs = 120000) {
-    int last = -1;
-    DWORD since = GetTickCount();
-    const DWORD start = since;
-    for (;;) {
-        const int count = viewer.RowCount();
-        if (count != last) {
-            last = count;
-            since = GetTickCount();
-        } else if (GetTickCount() - since >= quietMs || GetTickCount() - start > timeoutMs) {
-            return count;
-        }
-        Sleep(20);
-    }
-}
-
 double PeakWorkingSetMB(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     PROCESS_MEMORY_COUNTERS counters{};
@@ -50,29 +33,23 @@ double PeakWorkingSetMB(DWORD processId) {
 
 } // namespace
 
-void MeasureCapture(std::vector<Figure> &figures, int runs) {
-    Figure share{"capture of a 1000-window burst", "%", {}, ">= 75", true, 75};
-    for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
-        viewer.ClickStart();
-        const std::wstring prefix = L"Burst" + std::to_wstring(run) + L"_";
-        const std::string output = RunHelper(L"burst 1000 " + prefix, nullptr, 300000);
-        const auto millis = FirstLineOf(output, "millis");
-        SettledRowCount(viewer, 1000);
-        std::set<std::wstring> seen;
-        int right = 0;
-        for (const ListRow &row : viewer.Rows()) {
-            if (row.className.rfind(prefix, 0) != 0 || !seen.insert(row.className).second)
-                continue;
-            const std::wstring index = row.className.substr(prefix.size());
-            right += row.title == L"Title " + index ? 1 : 0;
-        }
-        share.runs.push_back(right / 10.0);
-        std::printf("capture run %d: %d of 1000 windows became rows (burst took %lu ms)\n", run + 1,
-                    right, millis.empty() ? 0ul : millis.front());
-        std::fflush(stdout);
-    }
-    figures.push_back(share);
+double IsolatedRowLagMs(const ViewerProcess &viewer, HWND window) {
+    // After a quiet spell, as a single window is destroyed on a calm desktop.
+    Sleep(60);
+    const int index = viewer.RowCount();
+    const double posted = Now();
+    viewer.PostNotification(reinterpret_cast<WPARAM>(window));
+    while (!(viewer.RowCount() == index + 1 && viewer.SelectedIndex() == index &&
+             viewer.FocusedIndex() == index && viewer.RowInView(index)) &&
+           Now() - posted < 2)
+        Sleep(0);
+    return (Now() - posted) * 1000;
+}
+
+bool FillList(const ViewerProcess &viewer, const LiveWindows &windows, int rows) {
+    for (int i = viewer.RowCount(); i < rows; ++i)
+        viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+    return viewer.WaitForRows(rows, 600000);
 }
 
 void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
@@ -161,21 +138,11 @@ void MeasureDisplayLag(std::vector<Figure> &figures, int runs) {
     const LiveWindows windows(40);
     for (int run = 0; run < runs; ++run) {
         ViewerProcess viewer = ViewerProcess::Start();
-        double worst = 0;
         std::vector<double> lags;
         // More rows than the list shows, so that the later ones must be scrolled to.
-        for (int i = 0; i < 30; ++i) {
-            Sleep(60);
-            const double posted = Now();
-            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
-            while (!(viewer.RowCount() == i + 1 && viewer.SelectedIndex() == i &&
-                     viewer.FocusedIndex() == i && viewer.RowInView(i)) &&
-                   Now() - posted < 2)
-                Sleep(0);
-
-            lags.push_back((Now() - posted) * 1000);
-            worst = std::max(worst, lags.back());
-        }
+        for (int i = 0; i < 30; ++i)
+            lags.push_back(IsolatedRowLagMs(viewer, windows.At(static_cast<size_t>(i))));
+        const double worst = *std::max_element(lags.begin(), lags.end());
         lag.runs.push_back(worst);
         std::printf("lag run %d: median %.1f ms, at most %.1f ms over 30 rows\n", run + 1,
                     Median(lags), worst);

@@ -1,7 +1,7 @@
 // The benchmark command: figures for how well the viewer keeps up with the desktop, then the
 // soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
-// names (capture, throughput, lag, memory, hook, classic, hooked, killed, flood, random) pick
-// what runs.
+// names (capture, curve, throughput, lag, memory, hook, classic, hooked, killed, flood, random)
+// pick what runs.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -23,12 +23,16 @@ int main(int argc, char **argv) {
     std::vector<bench::Figure> figures;
     if (wanted("capture")) {
         bench::MeasureCapture(figures, runs);
+        bench::MeasureCaptureCurve(figures, runs);
+        bench::MeasureLongListCapture(figures, runs);
         bench::MeasureBurstWait(figures, runs);
     }
     if (wanted("throughput"))
         bench::MeasureThroughput(figures, runs);
-    if (wanted("lag"))
+    if (wanted("lag")) {
         bench::MeasureDisplayLag(figures, runs);
+        bench::MeasureLagAtSize(figures, runs);
+    }
     if (wanted("memory"))
         bench::MeasureMemory(figures, runs);
     if (wanted("hook"))

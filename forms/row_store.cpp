@@ -16,6 +16,12 @@ std::optional<std::size_t> RowStore::Append() {
         full_ = true;
         return std::nullopt;
     }
+    // Room for the new row's own texts before it counts, so that a row is never shown blank for
+    // want of memory.
+    if (kChunkChars - used_ < kRowTextChars && !AddChunk()) {
+        full_ = true;
+        return std::nullopt;
+    }
     if (count_ % kRowsPerBlock == 0) {
         Row *block = new (std::nothrow) Row[kRowsPerBlock];
         if (block == nullptr) {
@@ -50,16 +56,9 @@ std::uint32_t RowStore::Store(std::wstring_view text) {
     if (text.empty())
         return kEmpty;
     const std::size_t needed = std::min<std::size_t>(text.size(), kChunkChars - 1) + 1;
-    if (kChunkChars - used_ < needed) {
-        // Captions edited over and over would otherwise grow the store without end.
-        wchar_t *chunk =
-            chunks_.size() < chunkLimit_ ? new (std::nothrow) wchar_t[kChunkChars] : nullptr;
-        if (chunk == nullptr) {
-            full_ = true;
-            return kNotStored;
-        }
-        chunks_.emplace_back(chunk);
-        used_ = 0;
+    if (kChunkChars - used_ < needed && !AddChunk()) {
+        full_ = true;
+        return kNotStored;
     }
     wchar_t *target = chunks_.back().get() + used_;
     std::copy_n(text.data(), needed - 1, target);
@@ -67,6 +66,17 @@ std::uint32_t RowStore::Store(std::wstring_view text) {
     const auto offset = static_cast<std::uint32_t>((chunks_.size() - 1) * kChunkChars + used_);
     used_ += static_cast<std::uint32_t>(needed);
     return offset;
+}
+
+bool RowStore::AddChunk() {
+    // Captions edited over and over would otherwise grow the store without end.
+    wchar_t *chunk =
+        chunks_.size() < chunkLimit_ ? new (std::nothrow) wchar_t[kChunkChars] : nullptr;
+    if (chunk == nullptr)
+        return false;
+    chunks_.emplace_back(chunk);
+    used_ = 0;
+    return true;
 }
 
 const wchar_t *RowStore::At(std::uint32_t offset) const {

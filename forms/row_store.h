@@ -32,6 +32,9 @@ public:
     // Characters that one row's two texts may take: a class name and a title, as the platform
     // gives them (at most 256 and 259, each with its NUL), with room for an edited caption.
     static constexpr std::size_t kCharsPerRow = 1040;
+    // What a new row's caption and sub-item take at most as the platform gives them: a class name
+    // of 256 characters and a title of 259, each with its NUL.
+    static constexpr std::uint32_t kRowTextChars = 257 + 260;
 
 private:
     static constexpr std::uint32_t kChunkChars = 1u << 16;
@@ -51,6 +54,8 @@ private:
     bool SetText(std::size_t row, std::uint32_t Row::*field, std::wstring_view text);
     // The text's offset, kEmpty for an empty text, kNotStored when it could not be stored.
     std::uint32_t Store(std::wstring_view text);
+    // A fresh chunk for texts; false when the budget or the memory is spent.
+    bool AddChunk();
     const wchar_t *At(std::uint32_t offset) const;
 
     std::size_t rowLimit_;

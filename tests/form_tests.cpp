@@ -9,8 +9,12 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,88 @@ TEST(RowStoreLimits, RefusesPastItsLimitsAndKeepsWhatItHas) {
     EXPECT_LT(stored, 100) << "edits are bounded";
     EXPECT_STREQ(store.Caption(0), L"first");
     EXPECT_EQ(std::wstring(store.Caption(1)), longText);
+}
+
+namespace {
+
+// No more memory for anything large in this process while it lives: every free range of the
+// address space is reserved, then whatever else the system would still hand out (Wine keeps
+// ranges of its own), then the heap's own room for blocks of 64 KB. A few small blocks remain.
+class ExhaustedAddressSpace {
+public:
+    ExhaustedAddressSpace() {
+        MEMORY_BASIC_INFORMATION region{};
+        for (auto *address = reinterpret_cast<char *>(0x10000);
+             VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+             address = static_cast<char *>(region.BaseAddress) + region.RegionSize) {
+            // Reservations begin on the 64 KB grain; what lies before it nobody can have.
+            const auto base = reinterpret_cast<UINT_PTR>(region.BaseAddress);
+            const UINT_PTR start = (base + 0xFFFF) & ~static_cast<UINT_PTR>(0xFFFF);
+            const UINT_PTR end = base + region.RegionSize;
+            if (region.State == MEM_FREE && start < end)
+                Keep(VirtualAlloc(reinterpret_cast<void *>(start), end - start, MEM_RESERVE,
+                                  PAGE_NOACCESS));
+        }
+        for (SIZE_T size : {SIZE_T{16} << 20, SIZE_T{1} << 20, SIZE_T{64} << 10}) {
+            while (Keep(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))) {
+            }
+        }
+        while (taken_ < kMax && (blocks_[taken_] = std::malloc(64 * 1024)) != nullptr)
+            ++taken_;
+    }
+    ~ExhaustedAddressSpace() {
+        for (int i = 0; i < taken_; ++i)
+            std::free(blocks_[i]);
+        for (int i = 0; i < reserved_; ++i)
+            VirtualFree(ranges_[i], 0, MEM_RELEASE);
+    }
+    ExhaustedAddressSpace(const ExhaustedAddressSpace &) = delete;
+    ExhaustedAddressSpace &operator=(const ExhaustedAddressSpace &) = delete;
+
+private:
+    bool Keep(void *range) {
+        if (range == nullptr || reserved_ >= kMax)
+            return false;
+        ranges_[reserved_++] = range;
+        return true;
+    }
+
+    static constexpr int kMax = 8192;
+    void *ranges_[kMax];
+    void *blocks_[kMax];
+    int reserved_ = 0;
+    int taken_ = 0;
+};
+
+} // namespace
+
+TEST(RowStoreLimits, OutOfMemoryRefusesTheRowRatherThanShowingItBlank) {
+    forms::RowStore store(200000);
+    const std::wstring className(256, L'c'), title(259, L't');
+    ASSERT_TRUE(store.Append().has_value());
+    ASSERT_TRUE(store.SetCaption(0, className));
+    // The store's next text chunk becomes due within a few hundred rows; none can be had now.
+    std::size_t added = 0;
+    bool refused = false, allStored = true;
+    {
+        const ExhaustedAddressSpace exhausted;
+        for (int i = 0; i < 1000 && !refused; ++i) {
+            const std::optional<std::size_t> row = store.Append();
+            if (!row) {
+                refused = true;
+                break;
+            }
+            ++added;
+            allStored &= store.SetCaption(*row, className) && store.SetSubItem(*row, title);
+        }
+    }
+    EXPECT_TRUE(refused) << "a row was refused once memory ran out";
+    EXPECT_TRUE(store.Full());
+    EXPECT_TRUE(allStored) << "every row that was taken has its texts";
+    ASSERT_EQ(store.Count(), added + 1);
+    for (std::size_t row = 0; row < store.Count(); ++row)
+        EXPECT_EQ(std::wstring(store.Caption(row)), className) << row;
+    EXPECT_FALSE(store.Append().has_value()) << "and stays full";
 }
 
 namespace {
@@ -152,4 +238,69 @@ TEST(Form1ListLimit, AFullListKeepsItsRowsAndSaysSo) {
     EXPECT_EQ(SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_NE(caption().find(L"list full"), std::wstring::npos) << caption();
     form.DestroyHandle();
+}
+
+namespace {
+
+std::wstring CaptionOf(const forms::TForm &form) {
+    wchar_t text[128] = {};
+    GetWindowTextW(form.Handle(), text, 128);
+    return text;
+}
+
+int ThreadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+} // namespace
+
+TEST(Form1Reader, NoThreadOrWindowOfTheReaderOutlivesTheForm) {
+    const int threadsBefore = ThreadsOfThisProcess();
+    {
+        TForm1 form;
+        ASSERT_TRUE(form.CreateHandle(true, false));
+        form.Button1Click(nullptr);
+        const HWND reader = FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
+        ASSERT_NE(reader, nullptr) << "the start made the reader";
+        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 1);
+        EXPECT_NE(GetWindowThreadProcessId(reader, nullptr), GetCurrentThreadId());
+        form.DestroyHandle();
+        EXPECT_FALSE(IsWindow(reader));
+    }
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr), nullptr);
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+}
+
+TEST(Form1Caption, AFailedStartSaysSoUntilStopAndAFullListSaysSoAbove) {
+    // Another process's claim on the desktop's hook, as another viewer holds it.
+    HANDLE claim = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate.Owner");
+    ASSERT_NE(claim, nullptr);
+    TForm1 form(1);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const std::wstring notStarted =
+        L"Form1 - hook not started: another Velloran or program holds it";
+    form.Button1Click(nullptr);
+    EXPECT_EQ(CaptionOf(form), notStarted);
+    form.Button2Click(nullptr);
+    EXPECT_EQ(CaptionOf(form), L"Form1") << "StopHook puts the title back";
+
+    form.Button1Click(nullptr);
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    for (int i = 0; i < 2; ++i) {
+        windows.push_back(std::make_unique<testing_support::TestWindow>(L"Over", L"title"));
+        PostMessageW(form.Handle(), WM_APP + 1, windows.back()->AsWParam(), 0);
+    }
+    testing_support::WaitUntil([&] { return CaptionOf(form) != notStarted; }, 3000);
+    EXPECT_NE(CaptionOf(form).find(L"list full"), std::wstring::npos) << "the full list wins";
+    form.Button2Click(nullptr);
+    EXPECT_NE(CaptionOf(form).find(L"list full"), std::wstring::npos);
+    form.DestroyHandle();
+    CloseHandle(claim);
 }

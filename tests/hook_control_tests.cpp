@@ -41,6 +41,14 @@ bool DestroyInHelper(int count, const std::wstring &prefix) {
     return FirstLineOf(output, "loaded") == std::vector<unsigned long>{1};
 }
 
+constexpr wchar_t kNotStarted[] = L"Form1 - hook not started: another Velloran or program holds it";
+
+std::wstring CaptionOf(const ViewerProcess &viewer) {
+    wchar_t caption[128] = {};
+    GetWindowTextW(viewer.Window(), caption, 128);
+    return caption;
+}
+
 bool NewProcessGetsTheLibrary() {
     return FirstLineOf(RunHelper(L"probe"), "loaded") == std::vector<unsigned long>{1};
 }
@@ -155,7 +163,9 @@ TEST(HookControlFailure, StartThatFailsStillLeavesTheViewerRunning) {
         ASSERT_NE(viewer.Window(), nullptr);
         viewer.ClickStart();
         EXPECT_FALSE(NewProcessGetsTheLibrary()) << "no hook was installed";
+        EXPECT_EQ(CaptionOf(viewer), kNotStarted);
         viewer.ClickStop();
+        EXPECT_EQ(CaptionOf(viewer), L"Form1");
         EXPECT_TRUE(viewer.Process().Running());
         EXPECT_EQ(viewer.Close(), 0u);
     }
@@ -214,15 +224,19 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
         return RowsOf(viewer, prefix);
     };
 
-    // The second start fails as a failed start does: the first viewer's hook is the only one.
+    // The second start fails as a failed start does: the first viewer's hook is the only one,
+    // and the second one's title bar says so.
     first.ClickStart();
     second.ClickStart();
+    EXPECT_EQ(CaptionOf(first), L"Form1");
+    EXPECT_EQ(CaptionOf(second), kNotStarted);
     ASSERT_TRUE(DestroyInHelper(3, L"BothStarted"));
     EXPECT_EQ(listed(first, L"BothStarted", 3), Expected(L"BothStarted", 3)) << "each once";
     EXPECT_TRUE(RowsOf(second, L"BothStarted").empty());
 
     first.ClickStop();
     second.ClickStop();
+    EXPECT_EQ(CaptionOf(second), L"Form1") << "StopHook puts the title back";
     EXPECT_FALSE(DestroyInHelper(2, L"BothStopped")) << "no hook remains";
     EXPECT_TRUE(listed(first, L"BothStopped", 0).empty());
     EXPECT_TRUE(RowsOf(second, L"BothStopped").empty());
@@ -272,4 +286,70 @@ TEST(HookControlLifecycle, LifecycleMessagePostedWhileTheWindowIsMovedChangesNot
     viewer.PostNotification(window.AsWParam());
     EXPECT_TRUE(WaitUntil([&] { return RowsOf(viewer, L"AfterMoving").size() == 1; }, 3000));
     EXPECT_EQ(viewer.Close(), 0u);
+}
+
+namespace {
+
+// The viewer's reader: the message-only window that the hook reports to.
+HWND ReaderOf(ViewerProcess &viewer) {
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
+         window != nullptr;
+         window = FindWindowExW(HWND_MESSAGE, window, L"TVelloranReader", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == viewer.Process().Id())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(HookControlTest, ReportsAndNotificationsPostedByHandMixWithoutLossOrDoubles) {
+    viewer->ClickStart();
+    const HWND reader = ReaderOf(*viewer);
+    ASSERT_NE(reader, nullptr);
+    // The reader ends with the viewer, not at another program's word.
+    PostMessageW(reader, WM_QUIT, 0, 0);
+
+    constexpr int kEach = 40;
+    std::vector<std::unique_ptr<TestWindow>> byHand;
+    for (int i = 0; i < kEach; ++i)
+        byHand.push_back(std::make_unique<TestWindow>(L"ByHand" + std::to_wstring(i),
+                                                      L"Title " + std::to_wstring(i)));
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"destroy 40 Hooked 10", true);
+    for (const auto &window : byHand) {
+        viewer->PostNotification(window->AsWParam());
+        Sleep(7);
+    }
+    helper.ReadAllOutput(30000);
+    EXPECT_EQ(helper.Wait(30000), 0u);
+    EXPECT_EQ(SettledRows(L"Hooked", kEach), Expected(L"Hooked", kEach)) << "through the reader";
+    EXPECT_EQ(SettledRows(L"ByHand", kEach), Expected(L"ByHand", kEach)) << "posted to Form1";
+}
+
+TEST_F(HookControlTest, StopAndCloseWhileReportsAreInFlight) {
+    const auto destroyAsync = [](const wchar_t *prefix) {
+        return ChildProcess::Start(L"test_helper.exe",
+                                   std::wstring(L"destroy 300 ") + prefix + L" 5", true);
+    };
+    viewer->ClickStart();
+    ChildProcess stopped = destroyAsync(L"InFlight");
+    Sleep(400);
+    viewer->ClickStop();
+    EXPECT_TRUE(viewer->Responds());
+    stopped.ReadAllOutput(30000);
+    EXPECT_EQ(stopped.Wait(30000), 0u);
+    const std::vector<ListRow> rows = SettledRows(L"InFlight", 1);
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(rows, Expected(L"InFlight", static_cast<int>(rows.size())))
+        << "the windows reported before the stop, in order, each once";
+
+    viewer->ClickStart();
+    ChildProcess closed = destroyAsync(L"Closing");
+    Sleep(400);
+    EXPECT_EQ(viewer->Close(), 0u) << "the viewer ends while reports still come";
+    closed.ReadAllOutput(30000);
+    EXPECT_EQ(closed.Wait(30000), 0u) << "the hooked program goes on";
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and no hook is left";
 }

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 #include <sddl.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -197,47 +200,123 @@ LRESULT CALLBACK RecordHandedOver(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A thread of the test's own that runs one task at a time and stays between them, as a client's
+// worker thread would; a task that does not end within a few seconds counts as blocked.
+class Worker {
+public:
+    Worker() : thread_([this] { Run(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Runs `task` there; false when it blocked until this thread answered its sends.
+    bool Do(std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = std::move(task);
+            done_ = false;
+        }
+        wake_.notify_all();
+        // Not pumping: a task that sends to this thread's windows waits here.
+        const DWORD start = GetTickCount();
+        while (!Done() && GetTickCount() - start < 3000)
+            Sleep(5);
+        const bool inTime = Done();
+        while (!Done())
+            CollectNotifications(0, 20); // answers the send, so the task can end
+        return inTime;
+    }
+
+private:
+    bool Done() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || task_ != nullptr; });
+            if (quit_)
+                return;
+            auto task = std::move(task_);
+            task_ = nullptr;
+            lock.unlock();
+            task();
+            lock.lock();
+            done_ = true;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> task_;
+    bool done_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
 } // namespace
 
 TEST(HookProcedure, OnTheStartThreadAnotherProgramsWindowIsHandedOverAtOnce) {
     // On 64-bit Windows the system runs the procedure for a 64-bit program on the thread that
-    // started the hook, while the program waits; called here as the system would call it.
+    // installed the hook, while the program waits; called here as the system would call it. The
+    // report window always belongs to this, the test's main thread.
     const ShippedLibrary library;
     g_handedOver = HandedOver{};
     g_handedOver.number = HookMessageNumber();
     HWND target = CreateMessageWindow();
     SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordHandedOver));
-    ASSERT_TRUE(library.StartCBTHook(target));
-    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"hold VelloranHeld 20000");
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"hold VelloranHeld 30000");
     HWND foreign = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (foreign = FindWindowW(L"VelloranHeld", nullptr)); }));
     const TestWindow own(L"VelloranOwnDoomed", L"own");
+    Worker worker;
 
-    enum class Caller { StartThread, OtherThread };
+    enum class On { Main, Worker };
     struct Case {
         const char *name;
-        Caller caller;
+        On starts;
+        bool startedAgainOnTheWorker;
+        On calls;
         HWND dying;
         int handedOver;
         int posted;
     };
     const Case cases[] = {
-        {"another program's window, on the start thread", Caller::StartThread, foreign, 1, 0},
-        {"the same, on another thread of this process", Caller::OtherThread, foreign, 0, 1},
-        {"a window of this program, on the start thread", Caller::StartThread, own.Handle(), 0, 1},
+        {"another program's window, on the start thread", On::Main, false, On::Main, foreign, 1, 0},
+        {"the same, on another thread of this process", On::Main, false, On::Worker, foreign, 0, 1},
+        {"a window of this program, on the start thread", On::Main, false, On::Main, own.Handle(),
+         0, 1},
+        // The system goes on calling the thread that installed the hook.
+        {"a start repeated on another thread", On::Main, true, On::Main, foreign, 1, 0},
+        // The report window is another thread's: a send would hold the hooked program until that
+        // thread takes messages.
+        {"the report window on another thread than the start", On::Worker, false, On::Worker,
+         foreign, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const auto on = [&](On thread, std::function<void()> task) {
+            if (thread == On::Main) {
+                task();
+                return true;
+            }
+            return worker.Do(std::move(task));
+        };
+        ASSERT_TRUE(on(c.starts, [&] { EXPECT_TRUE(library.StartCBTHook(target)); }));
+        if (c.startedAgainOnTheWorker)
+            on(On::Worker, [&] { EXPECT_TRUE(library.StartCBTHook(target)); });
         g_handedOver.calls = 0;
         g_handedOver.className.clear();
         const auto dying = reinterpret_cast<WPARAM>(c.dying);
         ChainRun run;
-        if (c.caller == Caller::StartThread) {
+        EXPECT_TRUE(on(c.calls, [&] {
             run = CallThroughChain(library, HCBT_DESTROYWND, dying, 0);
-        } else {
-            std::thread other([&] { run = CallThroughChain(library, HCBT_DESTROYWND, dying, 0); });
-            other.join();
-        }
+        })) << "the procedure returned without waiting for another thread";
         EXPECT_EQ(run.chainedCalls, 1);
         EXPECT_EQ(g_handedOver.calls, c.handedOver) << "before the call returned";
         if (c.handedOver > 0) {
@@ -246,8 +325,8 @@ TEST(HookProcedure, OnTheStartThreadAnotherProgramsWindowIsHandedOverAtOnce) {
         }
         const auto posted = CollectNotifications(g_handedOver.number, 50);
         EXPECT_EQ(CountFor(posted, static_cast<unsigned long>(dying)), c.posted);
+        on(c.starts, [&] { library.StopCBTHook(); });
     }
-    library.StopCBTHook();
     DestroyWindow(target);
 }
 

@@ -223,7 +223,10 @@ TEST(HostileNeighbourLoops, ForgedLifecycleMessagesAndNotificationsChangeNothing
                 ASSERT_TRUE(EnterLoop(viewer, loop));
                 const HWND header = FindWindowExW(viewer.List(), nullptr, WC_HEADERW, nullptr);
                 ASSERT_NE(header, nullptr);
-                for (HWND window : {viewer.Window(), viewer.List(), header})
+                const HWND reader =
+                    FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
+                ASSERT_NE(reader, nullptr);
+                for (HWND window : {viewer.Window(), viewer.List(), header, reader})
                     Forge(window, forgery);
                 Sleep(100);
                 LeaveLoop(viewer, loop);
@@ -234,7 +237,19 @@ TEST(HostileNeighbourLoops, ForgedLifecycleMessagesAndNotificationsChangeNothing
                 EXPECT_STREQ(caption, L"Form1") << "nothing of the forgery was taken";
                 EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2)
                     << "the header's columns";
-                EXPECT_TRUE(NewProcessGetsTheLibrary()) << "the hook still runs";
+                EXPECT_EQ(FirstLineOf(RunHelper(L"destroy 1 ReportedAfterForgery 30"), "loaded"),
+                          std::vector<unsigned long>{1})
+                    << "the hook still runs";
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        for (const ListRow &row : viewer.Rows()) {
+                            if (row == ListRow{L"ReportedAfterForgery0", L"Title 0"})
+                                return true;
+                        }
+                        return false;
+                    },
+                    3000))
+                    << "its reports are still read";
                 const TestWindow window(L"AfterForgery", L"still listed");
                 viewer.PostNotification(window.AsWParam());
                 // The hooked probe's windows are listed too.

@@ -322,3 +322,75 @@ TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(viewer->Close(), 0u);
     EXPECT_FALSE(viewer->Process().Running());
 }
+
+namespace {
+
+// The list's open caption edit, if any.
+HWND OpenEdit(const ViewerProcess &viewer) {
+    return reinterpret_cast<HWND>(SendMessageW(viewer.List(), LVM_GETEDITCONTROL, 0, 0));
+}
+
+// Sent: the window text of another program's edit is the edit's own to give.
+std::wstring TextOf(HWND window) {
+    wchar_t text[260] = {};
+    SendMessageW(window, WM_GETTEXT, 260, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+} // namespace
+
+TEST_F(ViewerTest, CaptionEditsSurviveNewRowsAndF2EditsTheFocusedRow) {
+    // More rows than the list shows: a new row's update would scroll, and scrolling ends an edit.
+    constexpr int kRows = 40;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    const auto report = [&](const std::wstring &className) {
+        windows.push_back(std::make_unique<TestWindow>(className, L"t"));
+        viewer->PostNotification(windows.back()->AsWParam());
+    };
+    for (int i = 0; i < kRows; ++i)
+        report(L"Row" + std::to_wstring(i));
+    ASSERT_TRUE(viewer->WaitForRows(kRows));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == kRows - 1; }, 2000));
+    SetForegroundWindow(viewer->Window());
+
+    // Opened by the control (a click on the selected row's caption) and committed with Enter;
+    // opened with F2 and cancelled with Escape.
+    enum class Opened { ByTheControl, ByF2 };
+    for (Opened opened : {Opened::ByTheControl, Opened::ByF2}) {
+        SCOPED_TRACE(opened == Opened::ByF2 ? "F2, then Escape" : "the control, then Enter");
+        const int newest = viewer->RowCount() - 1;
+        const std::wstring caption = viewer->CellText(newest, 0);
+        if (opened == Opened::ByF2)
+            PostMessageW(viewer->List(), WM_KEYDOWN, VK_F2, 0);
+        else
+            SendMessageW(viewer->List(), LVM_EDITLABELW, newest, 0);
+        ASSERT_TRUE(WaitUntil([&] { return OpenEdit(*viewer) != nullptr; }, 2000))
+            << "an edit of the focused row";
+        const HWND edit = OpenEdit(*viewer);
+        EXPECT_EQ(TextOf(edit), caption) << "the edit holds the focused row's caption";
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Half typed"));
+
+        // A window destroyed meanwhile: its row is counted, and the edit goes on.
+        report(L"Arrived" + std::to_wstring(newest));
+        ASSERT_TRUE(viewer->WaitForRows(newest + 2));
+        Sleep(200);
+        EXPECT_EQ(OpenEdit(*viewer), edit) << "the edit is still open";
+        EXPECT_EQ(viewer->CellText(newest, 0), caption) << "nothing was committed";
+        EXPECT_EQ(viewer->SelectedIndex(), newest) << "the selection stays while editing";
+
+        // The user ends the edit; the newest row then takes the selection and the view.
+        const bool commits = opened == Opened::ByTheControl;
+        SendMessageW(edit, WM_KEYDOWN, commits ? VK_RETURN : VK_ESCAPE, 0);
+        const std::wstring stored = commits ? L"Half typed" : caption;
+        EXPECT_TRUE(WaitUntil([&] { return OpenEdit(*viewer) == nullptr; }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return viewer->CellText(newest, 0) == stored; }, 2000));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return viewer->SelectedIndex() == newest + 1 &&
+                       viewer->FocusedIndex() == newest + 1 && viewer->RowInView(newest + 1);
+            },
+            2000))
+            << "the newest row is selected, focused and in view once the edit has ended";
+        EXPECT_EQ(viewer->SelectedCount(), 1);
+    }
+}

@@ -185,6 +185,24 @@ int Burst(int count, const std::wstring &prefix) {
     return 0;
 }
 
+// steady COUNT INTERVAL_MS PREFIX: top-level windows PREFIX<i> titled "Title <i>", one made and
+// destroyed at once every INTERVAL_MS, on a schedule that does not drift.
+int Steady(int count, const std::wstring &prefix, int intervalMs) {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < count; ++i) {
+        const LONGLONG due = start.QuadPart + frequency.QuadPart * intervalMs * i / 1000;
+        for (QueryPerformanceCounter(&now); now.QuadPart < due; QueryPerformanceCounter(&now))
+            Sleep(static_cast<DWORD>((due - now.QuadPart) * 1000 / frequency.QuadPart > 1 ? 1 : 0));
+        HWND window =
+            MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i), nullptr);
+        DestroyWindow(window);
+    }
+    PrintLoaded();
+    return 0;
+}
+
 // Makes and destroys `count` child windows of `host`: two CBT events each.
 void MakeAndDestroyChildren(HWND host, int count) {
     for (int i = 0; i < count; ++i) {
@@ -373,6 +391,9 @@ int wmain(int argc, wchar_t **argv) {
         return Probe();
     if (mode == L"burst")
         return Burst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Burst"));
+    if (mode == L"steady")
+        return Steady(_wtoi(Arg(argc, argv, 2, L"200").c_str()), Arg(argc, argv, 4, L"Steady"),
+                      _wtoi(Arg(argc, argv, 3, L"20").c_str()));
     if (mode == L"children")
         return Children(_wtoi(Arg(argc, argv, 2, L"2000").c_str()));
     if (mode == L"unload")
@@ -388,10 +409,9 @@ int wmain(int argc, wchar_t **argv) {
                     static_cast<DWORD>(_wtoi(Arg(argc, argv, 3, L"10000").c_str())));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
-    std::fprintf(
-        stderr,
-        "usage: test_helper "
-        "destroy|create|burst|children|block|squat|probe|events|unload|nohooks|survive|rounds|hold "
-        "...\n");
+    std::fprintf(stderr, "usage: test_helper "
+                         "destroy|create|burst|steady|children|block|squat|probe|events|unload|"
+                         "nohooks|survive|rounds|hold "
+                         "...\n");
     return 2;
 }

@@ -1,0 +1,183 @@
+// How many of the windows destroyed elsewhere become rows: the viewer beside the floor, a window
+// that only reads, each fed through the shipped library, taking turns in one run.
+#include "benchmarks.h"
+#include "floor_viewer.h"
+
+#include "support/helper_output.h"
+#include "support/process.h"
+
+#include <cstdio>
+#include <set>
+
+using namespace testing_support;
+
+namespace bench {
+
+namespace {
+
+// Rows of windows `prefix`<i> with their own title "Title <i>", each counted once.
+template <class Rows> int RightRows(const Rows &rows, const std::wstring &prefix) {
+    std::set<std::wstring> seen;
+    int right = 0;
+    for (const auto &[className, title] : rows) {
+        if (className.rfind(prefix, 0) != 0 || !seen.insert(className).second)
+            continue;
+        right += title == L"Title " + className.substr(prefix.size()) ? 1 : 0;
+    }
+    return right;
+}
+
+// The rows from `first` on: reading a long list's every row from outside takes minutes.
+std::vector<std::pair<std::wstring, std::wstring>> ListedRows(const ViewerProcess &viewer,
+                                                              int first) {
+    std::vector<std::pair<std::wstring, std::wstring>> rows;
+    const int count = viewer.RowCount();
+    for (int row = first; row < count; ++row)
+        rows.emplace_back(viewer.CellText(row, 0), viewer.CellText(row, 1));
+    return rows;
+}
+
+// Waits until the row count has not changed for a second.
+void Settle(const ViewerProcess &viewer) {
+    int last = -1;
+    for (DWORD since = GetTickCount();; Sleep(20)) {
+        const int count = viewer.RowCount();
+        if (count != last) {
+            last = count;
+            since = GetTickCount();
+        } else if (GetTickCount() - since >= 1000) {
+            return;
+        }
+    }
+}
+
+// Runs the helper with `workload` (which names windows `prefix`<i>) against the viewer, started
+// for it and stopped after; the windows that became rows.
+int ViewerCatches(ViewerProcess &viewer, const std::wstring &workload, const std::wstring &prefix) {
+    const int first = viewer.RowCount();
+    viewer.ClickStart();
+    RunHelper(workload + L" " + prefix, nullptr, 600000);
+    Settle(viewer);
+    viewer.ClickStop();
+    return RightRows(ListedRows(viewer, first), prefix);
+}
+
+int FloorCatches(const std::wstring &workload, const std::wstring &prefix) {
+    FloorViewer floor;
+    if (!floor.Start())
+        std::printf("the floor's hook did not start\n");
+    RunHelper(workload + L" " + prefix, nullptr, 600000);
+    Sleep(1000);
+    floor.Stop();
+    return RightRows(floor.Rows(), prefix);
+}
+
+std::wstring Prefix(const wchar_t *kind, int run, int detail) {
+    return std::wstring(kind) + std::to_wstring(run) + L"_" + std::to_wstring(detail) + L"_";
+}
+
+} // namespace
+
+void MeasureCapture(std::vector<Figure> &figures, int runs) {
+    Figure share{"capture of a 1000-window burst", "%", {}, "", true, 0};
+    Figure floorShare{"  the floor's", "%", {}, "", true, 0};
+    Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.97", true, 0.97};
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        const int ours = ViewerCatches(viewer, L"burst 1000", Prefix(L"Burst", run, 0));
+        const int floor = FloorCatches(L"burst 1000", Prefix(L"FloorBurst", run, 0));
+        share.runs.push_back(ours / 10.0);
+        floorShare.runs.push_back(floor / 10.0);
+        ratio.runs.push_back(floor > 0 ? static_cast<double>(ours) / floor : 0);
+        std::printf("capture run %d: %d of 1000 windows became rows, the floor %d\n", run + 1, ours,
+                    floor);
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&share, &floorShare, &ratio})
+        figures.push_back(*figure);
+}
+
+void MeasureCaptureCurve(std::vector<Figure> &figures, int runs) {
+    constexpr int kIntervals[] = {10, 15, 20, 25, 30, 40, 50, 100};
+    for (int interval : kIntervals) {
+        const std::wstring workload = L"steady 200 " + std::to_wstring(interval);
+        Figure ours{"200 windows, one every " + std::to_string(interval) + " ms",
+                    "of 200",
+                    {},
+                    ">= 199",
+                    true,
+                    199};
+        Figure floor{"  the floor's", "of 200", {}, "", true, 0};
+        Figure ratio{"  the viewer's over the floor's", "ratio", {}, "", true, 0};
+        for (int run = 0; run < runs; ++run) {
+            ViewerProcess viewer = ViewerProcess::Start();
+            ours.runs.push_back(ViewerCatches(viewer, workload, Prefix(L"Steady", run, interval)));
+            floor.runs.push_back(FloorCatches(workload, Prefix(L"FloorSteady", run, interval)));
+            ratio.runs.push_back(floor.runs.back() > 0 ? ours.runs.back() / floor.runs.back() : 0);
+            std::printf("steady run %d, every %d ms: %.0f of 200, the floor %.0f\n", run + 1,
+                        interval, ours.runs.back(), floor.runs.back());
+            std::fflush(stdout);
+        }
+        for (Figure *figure : {&ours, &floor, &ratio})
+            figures.push_back(*figure);
+    }
+}
+
+void MeasureLongListCapture(std::vector<Figure> &figures, int runs) {
+    constexpr int kListed = 150000;
+    Figure empty{"capture of a 1000-window burst, empty list", "%", {}, "", true, 0};
+    Figure full{"  with 150,000 rows listed", "%", {}, "", true, 0};
+    Figure ratio{"  over the empty list's", "ratio", {}, ">= 0.95", true, 0.95};
+    const LiveWindows windows(10000);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess fresh = ViewerProcess::Start();
+        const int onEmpty = ViewerCatches(fresh, L"burst 1000", Prefix(L"EmptyList", run, 0));
+        ViewerProcess viewer = ViewerProcess::Start();
+        if (!FillList(viewer, windows, kListed)) {
+            std::printf("long list run %d: the list did not fill\n", run + 1);
+            continue;
+        }
+        const int onFull = ViewerCatches(viewer, L"burst 1000", Prefix(L"LongList", run, 0));
+        empty.runs.push_back(onEmpty / 10.0);
+        full.runs.push_back(onFull / 10.0);
+        ratio.runs.push_back(onEmpty > 0 ? static_cast<double>(onFull) / onEmpty : 0);
+        std::printf("long list run %d: %d of 1000 on an empty list, %d with 150,000 rows\n",
+                    run + 1, onEmpty, onFull);
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&empty, &full, &ratio})
+        figures.push_back(*figure);
+}
+
+void MeasureLagAtSize(std::vector<Figure> &figures, int runs) {
+    Figure small{"lag of a new row at 1,000 rows (median)", "ms", {}, "", false, 0};
+    Figure large{"  at 195,000 rows", "ms", {}, "", false, 0};
+    Figure ratio{"  over the lag at 1,000", "ratio", {}, "<= 1.2", false, 1.2};
+    const LiveWindows windows(10000);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        std::vector<double> lags[2];
+        int size = 0;
+        for (int rows : {1000, 195000}) {
+            if (!FillList(viewer, windows, rows))
+                break;
+            for (int i = 0; i < 20; ++i)
+                lags[size].push_back(IsolatedRowLagMs(viewer, windows.At(static_cast<size_t>(i))));
+            ++size;
+        }
+        if (size < 2) {
+            std::printf("lag at size run %d: the list did not fill\n", run + 1);
+            continue;
+        }
+        small.runs.push_back(Median(lags[0]));
+        large.runs.push_back(Median(lags[1]));
+        ratio.runs.push_back(large.runs.back() / small.runs.back());
+        std::printf("lag at size run %d: %.1f ms at 1,000 rows, %.1f ms at 195,000\n", run + 1,
+                    small.runs.back(), large.runs.back());
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&small, &large, &ratio})
+        figures.push_back(*figure);
+}
+
+} // namespace bench

@@ -1,0 +1,84 @@
+#include "floor_viewer.h"
+
+#include "hooklib/wendrel.h"
+
+namespace bench {
+
+namespace {
+
+constexpr UINT kStart = WM_APP + 0x200;
+constexpr UINT kStop = WM_APP + 0x201;
+UINT g_hookNumber = 0;
+
+} // namespace
+
+FloorViewer::FloorViewer() {
+    InitializeCriticalSection(&lock_);
+    g_hookNumber = RegisterWindowMessageW(GetHookMsgString());
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this] { Loop(); });
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+FloorViewer::~FloorViewer() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+    CloseHandle(ready_);
+    DeleteCriticalSection(&lock_);
+}
+
+bool FloorViewer::Start() {
+    return SendMessageW(window_, kStart, 0, 0) != 0;
+}
+
+void FloorViewer::Stop() {
+    SendMessageW(window_, kStop, 0, 0);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> FloorViewer::Rows() {
+    EnterCriticalSection(&lock_);
+    auto rows = rows_;
+    LeaveCriticalSection(&lock_);
+    return rows;
+}
+
+void FloorViewer::Loop() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"VelloranFloorViewer";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                              nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    threadId_ = GetCurrentThreadId();
+    SetEvent(ready_);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    DestroyWindow(window_);
+}
+
+LRESULT CALLBACK FloorViewer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto *self = reinterpret_cast<FloorViewer *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && message == g_hookNumber) {
+        const HWND reported = reinterpret_cast<HWND>(wParam);
+        wchar_t title[260] = {}, className[260] = {};
+        GetWindowTextW(reported, title, 260);
+        if (GetClassNameW(reported, className, 260) > 0) {
+            EnterCriticalSection(&self->lock_);
+            self->rows_.emplace_back(className, title);
+            LeaveCriticalSection(&self->lock_);
+        }
+        return 0;
+    }
+    if (self != nullptr && message == kStart)
+        return StartCBTHook(window) ? 1 : 0;
+    if (self != nullptr && message == kStop) {
+        StopCBTHook();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace bench

@@ -1,0 +1,37 @@
+#pragma once
+// The least any viewer can do with a report: a window on a thread of its own whose handler only
+// reads the title and the class, fed through the shipped library as the viewer is. What it
+// catches is what catching can reach here.
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+class FloorViewer {
+public:
+    FloorViewer();
+    ~FloorViewer();
+    FloorViewer(const FloorViewer &) = delete;
+    FloorViewer &operator=(const FloorViewer &) = delete;
+
+    bool Start(); // StartCBTHook on the floor's thread, for its window
+    void Stop();
+    // Class name and title of every report read so far (class names that could be read).
+    std::vector<std::pair<std::wstring, std::wstring>> Rows();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Loop();
+
+    std::thread thread_;
+    HANDLE ready_;
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+    CRITICAL_SECTION lock_;
+    std::vector<std::pair<std::wstring, std::wstring>> rows_;
+};
+
+} // namespace bench

@@ -461,3 +461,40 @@ TEST(HookBlockRoutines, NameTakenByAnotherKindOfObject) {
     EXPECT_EQ(FirstLineOf(output, "appeared"), (std::vector<unsigned long>{1, 1}))
         << "a block that appears later is found at the next event, which it reports";
 }
+
+TEST(HookLibraryLifetime, NothingOfTheBlockOutlivesTheLibraryOrAStart) {
+    // In a helper of its own, which this process leaves the block's name to.
+    struct Case {
+        const char *name;
+        const wchar_t *arguments;
+        bool loadMakesTheBlock;
+        unsigned long starts;
+    };
+    const Case cases[] = {
+        {"a block of its own", L"unload", true, 3},
+        // The load cannot make it, and a start cannot write it: read through the fallback.
+        {"a block that admits only readers", L"unload readers", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(NoBlockRemains());
+        const std::string output = RunHelper(c.arguments);
+        const auto handles = FirstLineOf(output, "handles");
+        const auto views = FirstLineOf(output, "views");
+        ASSERT_EQ(handles.size(), 5u) << output;
+        ASSERT_EQ(views.size(), 5u) << output;
+        if (!c.loadMakesTheBlock) {
+            ASSERT_EQ(FirstLineOf(output, "readers"), std::vector<unsigned long>{1}) << output;
+        }
+        EXPECT_EQ(handles[1], handles[0] + (c.loadMakesTheBlock ? 1 : 0))
+            << "the block's handle, held while loaded";
+        EXPECT_EQ(handles[2], handles[1]) << "the first event's view keeps no handle of its own";
+        EXPECT_EQ(views[2], views[1] + 1) << "one view, for every event that follows";
+        EXPECT_EQ(handles[3], handles[2]) << "no handle more for many events and starts";
+        EXPECT_EQ(views[3], views[2]) << "no view more for many events and starts";
+        EXPECT_EQ(handles[4], handles[0]) << "closed as the library left";
+        EXPECT_EQ(views[4], views[0]) << "unmapped as the library left";
+        EXPECT_EQ(FirstLineOf(output, "started"), std::vector<unsigned long>{c.starts});
+        EXPECT_EQ(FirstLineOf(output, "unloaded"), std::vector<unsigned long>{1});
+    }
+}

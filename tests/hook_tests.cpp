@@ -190,6 +190,20 @@ TEST_F(HookTest, StopEndsReportsAndStartHooksAgain) {
         EXPECT_EQ(CountFor(posted, window), 1);
 }
 
+TEST_F(HookTest, SecondStartInOneProcessKeepsOneHookThatOneStopRemoves) {
+    ASSERT_TRUE(StartCBTHook(target));
+    ASSERT_TRUE(StartCBTHook(target));
+    std::string output;
+    const auto posted = DestroyInHelper(3, L"HookTestStartedTwice", output);
+    const auto windows = FirstNumbers(output, "window");
+    ASSERT_EQ(windows.size(), 3u);
+    for (unsigned long window : windows)
+        EXPECT_EQ(CountFor(posted, window), 1) << "posted once, by one hook";
+    StopCBTHook();
+    EXPECT_EQ(FirstLineOf(RunHelper(L"probe"), "loaded"), std::vector<unsigned long>{0})
+        << "one stop leaves no hook";
+}
+
 TEST_F(HookTest, StartWithAHandleThatNamesNoWindowStillInstalls) {
     HWND nowhere = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x7FFFFFF0));
     ASSERT_TRUE(StartCBTHook(nowhere));
@@ -259,23 +273,11 @@ TEST_F(HookTest, HookedProgramSeesEachChangeOfTheBlockAtItsNextEvent) {
     CloseHandle(done);
 }
 
-TEST(HookLibraryLifetime, UnloadingReleasesTheProcesssBlock) {
-    const std::string output = RunHelper(L"unload");
-    const auto handles = FirstLineOf(output, "handles");
-    const auto views = FirstLineOf(output, "views");
-    ASSERT_EQ(handles.size(), 5u) << output;
-    ASSERT_EQ(views.size(), 5u) << output;
-    EXPECT_GT(handles[1], handles[0]) << "the block's handle, held while loaded";
-    EXPECT_EQ(handles[3], handles[2]) << "no handle more for many events";
-    EXPECT_EQ(views[3], views[2]) << "no view more for many events";
-    EXPECT_EQ(handles[4], handles[0]) << "closed as the library left";
-    EXPECT_EQ(views[4], views[0]) << "unmapped as the library left";
-    EXPECT_EQ(FirstLineOf(output, "unloaded"), std::vector<unsigned long>{1});
-}
-
 TEST(HookLibraryLifetime, StartFailsWhenTheHookCannotBeInstalled) {
     const std::string output = RunHelper(L"nohooks");
     ASSERT_EQ(FirstLineOf(output, "desktop"), std::vector<unsigned long>{1}) << output;
     EXPECT_EQ(FirstLineOf(output, "start"), std::vector<unsigned long>{0}) << output;
+    EXPECT_EQ(FirstLineOf(output, "claim"), std::vector<unsigned long>{0})
+        << "the claim went with the failed install: another viewer may start";
     EXPECT_EQ(FirstLineOf(output, "hook"), std::vector<unsigned long>{0}) << output;
 }

@@ -394,3 +394,14 @@ TEST_F(ViewerTest, CaptionEditsSurviveNewRowsAndF2EditsTheFocusedRow) {
         EXPECT_EQ(viewer->SelectedCount(), 1);
     }
 }
+
+TEST_F(ViewerTest, AnEarlyTimerDoesNotStopTheUpdates) {
+    // The list's update timer, posted by another program before the update is due.
+    constexpr UINT_PTR kListUpdateTimer = 0x464C;
+    TestWindow window(L"EarlyTimer", L"t");
+    viewer->PostNotification(window.AsWParam());
+    PostMessageW(viewer->List(), WM_TIMER, kListUpdateTimer, 0);
+    // Nothing more is posted: the row must come of itself.
+    EXPECT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 2000))
+        << "the pending row was shown";
+}

@@ -9,6 +9,7 @@
 #include "support/shipped_library.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -246,14 +247,29 @@ int RaiseEvents(int rounds) {
     return 0;
 }
 
-// unload: loads the shipped library, has its procedure handle one event and then many more, and
-// frees it again; prints the handles and mapped views this process holds before the load, once
-// loaded, after one event, after all of them and after the free.
-int LoadAndUnload() {
+// unload [readers]: loads the shipped library, has its procedure handle one event and then many
+// more, starts and stops its hook three times, and frees it again; prints the handles and mapped
+// views this process holds before the load, once loaded, after one event, after all of them and
+// after the free, and how many starts succeeded. With "readers" this process first makes the
+// block with rights that admit only readers, so that the library reads it through its fallback.
+int LoadAndUnload(bool readersOnly) {
     // The first lookup of a named object opens the directory of named objects for good, and the
     // first window brings the window station's handles and views.
     OpenFileMappingW(FILE_MAP_READ, FALSE, L"VelloranTest.NoSuchBlock");
     DestroyWindow(MakeWindow(L"VelloranWarmUp", L"", nullptr));
+    HWND target = MakeWindow(L"VelloranUnloadTarget", L"", nullptr);
+    HANDLE readersBlock = nullptr;
+    if (readersOnly) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x000F0005;;;WD)",
+                                                             SDDL_REVISION_1, &descriptor, nullptr);
+        SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+        readersBlock = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 12,
+                                          kHookBlockName);
+        const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+        LocalFree(descriptor);
+        std::printf("readers %d\n", readersBlock != nullptr && !existed ? 1 : 0);
+    }
     unsigned long handles[5], views[5];
     const auto count = [&](int at) {
         handles[at] = testing_support::OpenHandleCount();
@@ -261,6 +277,7 @@ int LoadAndUnload() {
     };
     count(0);
     bool unloaded = false;
+    int started = 0;
     {
         const testing_support::ShippedLibrary library;
         count(1);
@@ -268,6 +285,10 @@ int LoadAndUnload() {
         count(2);
         for (int i = 0; i < 200; ++i)
             testing_support::CallThroughChain(library.HookProcedure(), HCBT_DESTROYWND, 1, 0);
+        for (int i = 0; i < 3; ++i) {
+            started += library.StartCBTHook(target) ? 1 : 0;
+            library.StopCBTHook();
+        }
         count(3);
         unloaded = library.Module() != nullptr;
     }
@@ -275,7 +296,11 @@ int LoadAndUnload() {
     std::printf("handles %lu %lu %lu %lu %lu\n", handles[0], handles[1], handles[2], handles[3],
                 handles[4]);
     std::printf("views %lu %lu %lu %lu %lu\n", views[0], views[1], views[2], views[3], views[4]);
+    std::printf("started %d\n", started);
     std::printf("unloaded %d\n", unloaded && !LibraryLoaded() ? 1 : 0);
+    if (readersBlock != nullptr)
+        CloseHandle(readersBlock);
+    DestroyWindow(target);
     return 0;
 }
 
@@ -326,7 +351,7 @@ int Hold(const std::wstring &className, DWORD ms) {
 }
 
 // nohooks: on a desktop of its own that grants everything but hook control, the library's start
-// cannot install its hook; prints what StartCBTHook returned.
+// cannot install its hook; prints what StartCBTHook returned and whether the claim is still held.
 int StartWithoutHookControl() {
     constexpr ACCESS_MASK kAllButHooks =
         (DESKTOP_CREATEMENU | DESKTOP_CREATEWINDOW | DESKTOP_ENUMERATE | DESKTOP_JOURNALPLAYBACK |
@@ -340,6 +365,11 @@ int StartWithoutHookControl() {
     // No window is made on that desktop: the system would start a desktop process for it.
     HWND target = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x7FFFFFF0));
     std::printf("start %d\n", library.StartCBTHook(target) ? 1 : 0);
+    // The desktop's claim went with the failed install, before any stop.
+    HANDLE claim = OpenEventW(SYNCHRONIZE, FALSE, L"HookCBTActivate.Owner");
+    std::printf("claim %d\n", claim != nullptr ? 1 : 0);
+    if (claim != nullptr)
+        CloseHandle(claim);
     HANDLE map;
     HookBlock *block;
     if (OpenHookBlock(HookBlockAccess::ReadOnly, map, block) == kHookBlockOpened) {
@@ -397,7 +427,7 @@ int wmain(int argc, wchar_t **argv) {
     if (mode == L"children")
         return Children(_wtoi(Arg(argc, argv, 2, L"2000").c_str()));
     if (mode == L"unload")
-        return LoadAndUnload();
+        return LoadAndUnload(Arg(argc, argv, 2, L"") == L"readers");
     if (mode == L"nohooks")
         return StartWithoutHookControl();
     if (mode == L"survive")

@@ -7,6 +7,7 @@
 #include "support/process.h"
 #include "support/viewer_driver.h"
 
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -39,8 +40,13 @@ double IsolatedRowLagMs(const ViewerProcess &viewer, HWND window) {
     const int index = viewer.RowCount();
     const double posted = Now();
     viewer.PostNotification(reinterpret_cast<WPARAM>(window));
-    while (!(viewer.RowCount() == index + 1 && viewer.SelectedIndex() == index &&
-             viewer.FocusedIndex() == index && viewer.RowInView(index)) &&
+    // The row's own state, asked of the row: asking which row is selected costs Wine's control
+    // time in proportion to the rows, and would be counted as lag.
+    constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
+    while (!(viewer.RowCount() == index + 1 &&
+             SendMessageW(viewer.List(), LVM_GETITEMSTATE, index, kSelectedAndFocused) ==
+                 kSelectedAndFocused &&
+             viewer.RowInView(index)) &&
            Now() - posted < 2)
         Sleep(0);
     return (Now() - posted) * 1000;

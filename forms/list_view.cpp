@@ -254,7 +254,7 @@ void TListView::Flush() {
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     }
     // The selection, the focus and the view move only once the user's edit has ended.
-    if (editing_)
+    if (EditOpen())
         return;
     // In the order a caller asks for them: select, focus, bring into view.
     const PendingState selected = std::exchange(pendingSelected_, {});
@@ -268,10 +268,13 @@ void TListView::Flush() {
         EnsureVisible(visible.index, visible.value);
 }
 
-void TListView::EditEnded() {
-    editing_ = false;
-    // What waited for the edit follows soon, from the timer rather than inside the control's
-    // own notification.
+bool TListView::EditOpen() const {
+    return SendMessageW(handle_, LVM_GETEDITCONTROL, 0, 0) != 0;
+}
+
+void TListView::EditEnding() {
+    // What waited for the edit follows once the edit is gone: from the timer, rather than inside
+    // the control's own notification.
     if (pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
         hasPending_ = true;
         pendingSinceMs_ = NowMs() - kQuietWaitMs;
@@ -337,12 +340,9 @@ LRESULT TListView::Notify(NMHDR *header) {
     }
     case LVN_BEGINLABELEDITW:
         // Another program can ask the control to edit an item that holds no row.
-        if (!IsShownRow(reinterpret_cast<NMLVDISPINFOW *>(header)->item.iItem))
-            return TRUE;
-        editing_ = true;
-        return FALSE;
+        return IsShownRow(reinterpret_cast<NMLVDISPINFOW *>(header)->item.iItem) ? FALSE : TRUE;
     case LVN_ENDLABELEDITW: {
-        EditEnded();
+        EditEnding();
         // Labels are editable, and an edit is kept, as a list without an edit handler does.
         auto *edit = reinterpret_cast<NMLVDISPINFOW *>(header);
         if (edit->item.pszText == nullptr || !IsShownRow(edit->item.iItem))

@@ -111,7 +111,8 @@ private:
 
     void SetItemState(std::size_t index, UINT mask, bool value);
     void SendItemState(std::size_t index, UINT mask, bool value);
-    void EditEnded();
+    bool EditOpen() const;
+    void EditEnding();
     void SelectionChanged(const NMLISTVIEW &change);
     void EditFocusedRow();
     void EnsureVisible(std::size_t index, bool partialOK);
@@ -140,7 +141,6 @@ private:
     static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
     static constexpr std::size_t kUnknownRow = static_cast<std::size_t>(-2);
     std::size_t selectedRow_ = kNoRow; // as the control last reported it
-    bool editing_ = false;             // a caption edit is open
     bool hasPending_ = false;
     double pendingSinceMs_ = 0;
     bool pendingAfterQuietSpell_ = false;

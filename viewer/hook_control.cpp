@@ -61,7 +61,8 @@ bool TForm1::StartHook() {
 }
 
 void TForm1::AdmitHookMessages() {
-    // Processes of lower integrity may then post to this window.
+    // Processes of lower integrity may then post these numbers to this program's windows, the
+    // reader's among them.
     const ModuleReference user32(platform::LoadModule(L"user32.dll"));
     if (user32.get() == nullptr)
         return;

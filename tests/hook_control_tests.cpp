@@ -335,7 +335,8 @@ TEST_F(HookControlTest, StopAndCloseWhileReportsAreInFlight) {
     };
     viewer->ClickStart();
     ChildProcess stopped = destroyAsync(L"InFlight");
-    Sleep(400);
+    // Stopped once the reports are flowing: the helper's start may take a while under Wine.
+    ASSERT_TRUE(WaitUntil([&] { return !RowsOf(*viewer, L"InFlight").empty(); }, 10000));
     viewer->ClickStop();
     EXPECT_TRUE(viewer->Responds());
     stopped.ReadAllOutput(30000);
@@ -347,7 +348,7 @@ TEST_F(HookControlTest, StopAndCloseWhileReportsAreInFlight) {
 
     viewer->ClickStart();
     ChildProcess closed = destroyAsync(L"Closing");
-    Sleep(400);
+    ASSERT_TRUE(WaitUntil([&] { return !RowsOf(*viewer, L"Closing").empty(); }, 10000));
     EXPECT_EQ(viewer->Close(), 0u) << "the viewer ends while reports still come";
     closed.ReadAllOutput(30000);
     EXPECT_EQ(closed.Wait(30000), 0u) << "the hooked program goes on";

@@ -288,26 +288,9 @@ TEST(HookControlLifecycle, LifecycleMessagePostedWhileTheWindowIsMovedChangesNot
     EXPECT_EQ(viewer.Close(), 0u);
 }
 
-namespace {
-
-// The viewer's reader: the message-only window that the hook reports to.
-HWND ReaderOf(ViewerProcess &viewer) {
-    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
-         window != nullptr;
-         window = FindWindowExW(HWND_MESSAGE, window, L"TVelloranReader", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == viewer.Process().Id())
-            return window;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TEST_F(HookControlTest, ReportsAndNotificationsPostedByHandMixWithoutLossOrDoubles) {
     viewer->ClickStart();
-    const HWND reader = ReaderOf(*viewer);
+    const HWND reader = viewer->Reader();
     ASSERT_NE(reader, nullptr);
     // The reader ends with the viewer, not at another program's word.
     PostMessageW(reader, WM_QUIT, 0, 0);

@@ -223,8 +223,7 @@ TEST(HostileNeighbourLoops, ForgedLifecycleMessagesAndNotificationsChangeNothing
                 ASSERT_TRUE(EnterLoop(viewer, loop));
                 const HWND header = FindWindowExW(viewer.List(), nullptr, WC_HEADERW, nullptr);
                 ASSERT_NE(header, nullptr);
-                const HWND reader =
-                    FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
+                const HWND reader = viewer.Reader();
                 ASSERT_NE(reader, nullptr);
                 for (HWND window : {viewer.Window(), viewer.List(), header, reader})
                     Forge(window, forgery);

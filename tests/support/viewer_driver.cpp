@@ -104,6 +104,18 @@ HWND ViewerProcess::Button(const wchar_t *caption) const {
     return FindWindowExW(window_, nullptr, L"Button", caption);
 }
 
+HWND ViewerProcess::Reader() const {
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
+         window != nullptr;
+         window = FindWindowExW(HWND_MESSAGE, window, L"TVelloranReader", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_.Id())
+            return window;
+    }
+    return nullptr;
+}
+
 void ViewerProcess::Click(const wchar_t *caption) const {
     // Sent, so the click's handler has run when this returns.
     SendMessageW(Button(caption), BM_CLICK, 0, 0);

@@ -30,6 +30,8 @@ public:
     HWND Window() const { return window_; }
     HWND List() const { return list_; }
     HWND Button(const wchar_t *caption) const;
+    // The viewer's reader: the message-only window that the hook reports to; null before a start.
+    HWND Reader() const;
     ChildProcess &Process() { return process_; }
 
     void ClickStart() const { Click(L"Start Hook"); }

@@ -26,7 +26,9 @@ void TApplication::Run() {
         return;
     mainForm_->Show();
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The main form's end ends the loop, also when a modal loop that it ended in (moving, a
+    // menu) swallowed the quit.
+    while (mainForm_->Handle() != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, the arrow keys and Enter move between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
         if (!isKey || mainForm_->Handle() == nullptr ||

@@ -15,11 +15,11 @@ TControl::~TControl() {
 
 void TControl::Unsubclass() {
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc_));
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    Unbind(handle_);
 }
 
 LRESULT CALLBACK TControl::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto *self = reinterpret_cast<TControl *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *self = static_cast<TControl *>(BoundObject(window, message));
     if (self == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
     if (!IsGenuine(window, message, lParam, self))
@@ -54,7 +54,11 @@ HWND TControl::CreateChild(HWND parent, HFONT font, int id, const wchar_t *windo
     if (font != nullptr)
         SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // SetWindowSubclass is not exported by name before 5.1.
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!Bind(handle_, static_cast<TControl *>(this))) {
+        DestroyWindow(handle_);
+        handle_ = nullptr;
+        return nullptr;
+    }
     controlProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
     return handle_;

@@ -10,6 +10,7 @@ namespace forms {
 namespace {
 
 constexpr int kFirstControlId = 100;
+constexpr UINT kLoopWakeMs = 100;
 
 bool RegisterFormClass(const FormDescription &description, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -248,8 +249,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         if (OnDestroy)
             OnDestroy(this);
-        if (mainForm_)
+        if (mainForm_) {
             PostQuitMessage(0);
+            // A modal loop may take the quit for its own end; a thread timer keeps waking the
+            // message loop until it sees that the form is gone.
+            SetTimer(nullptr, 0, kLoopWakeMs, nullptr);
+        }
         return 0;
     case WM_NCDESTROY: {
         const HWND window = std::exchange(handle_, nullptr);

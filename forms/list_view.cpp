@@ -128,6 +128,14 @@ std::size_t TListItems::Count() const {
 TListView::TListView(const ListViewDescription &description)
     : TControl(description.control), listDescription_(description), rows_(description.rowLimit) {}
 
+TListView::~TListView() {
+    // The header outlives this part of the object by a moment, until the control destroys it.
+    if (header_ != nullptr && IsWindow(header_)) {
+        SetWindowLongPtrW(header_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(headerProc_));
+        Unbind(header_);
+    }
+}
+
 bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
     // The header is a child: with it clipped, a redraw of the rows leaves it alone.
     DWORD style = LVS_OWNERDATA | LVS_EDITLABELS | LVS_ICON | WS_CLIPCHILDREN;
@@ -153,7 +161,7 @@ void TListView::SetViewStyle(TViewStyle viewStyle) {
 
 void TListView::GuardHeader() {
     const auto header = reinterpret_cast<HWND>(SendMessageW(handle_, LVM_GETHEADER, 0, 0));
-    if (header == nullptr || header == header_)
+    if (header == nullptr || header == header_ || !Bind(header, static_cast<TControl *>(this)))
         return;
     header_ = header;
     headerProc_ = reinterpret_cast<WNDPROC>(
@@ -162,7 +170,7 @@ void TListView::GuardHeader() {
 
 LRESULT CALLBACK TListView::HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam) {
     // The header is the control's own child, made and destroyed by it; it goes with the list.
-    auto *list = reinterpret_cast<TListView *>(GetWindowLongPtrW(GetParent(header), GWLP_USERDATA));
+    auto *list = static_cast<TListView *>(static_cast<TControl *>(BoundObject(header, message)));
     const WNDPROC headerProc =
         list != nullptr && list->header_ == header
             ? list->headerProc_
@@ -171,6 +179,7 @@ LRESULT CALLBACK TListView::HeaderProc(HWND header, UINT message, WPARAM wParam,
         return 0;
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(headerProc));
+        Unbind(header);
         if (list != nullptr && list->header_ == header)
             list->header_ = nullptr;
     }

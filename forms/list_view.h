@@ -85,6 +85,7 @@ private:
 class TListView : public TControl {
 public:
     explicit TListView(const ListViewDescription &description);
+    ~TListView() override;
 
     bool CreateHandle(HWND parent, HFONT font, int id) override;
     LRESULT Notify(NMHDR *header) override;

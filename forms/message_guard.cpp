@@ -7,6 +7,24 @@ namespace {
 thread_local OwnDestruction *t_innermost = nullptr;
 thread_local OwnCreation *t_creating = nullptr;
 
+// The windows this thread serves and their objects: a form, its few controls, the list's header,
+// the reader's window. Plain data, so that no thread-exit destructor is needed.
+struct Binding {
+    HWND window;
+    void *object;
+};
+constexpr int kMaxBindings = 64;
+thread_local Binding t_bindings[kMaxBindings];
+thread_local int t_bound = 0;
+
+Binding *FindBinding(HWND window) {
+    for (int i = 0; i < t_bound; ++i) {
+        if (t_bindings[i].window == window)
+            return &t_bindings[i];
+    }
+    return nullptr;
+}
+
 // Sent by another thread or another program, or nested in such a send.
 bool SentFromElsewhere() {
     return InSendMessageEx(nullptr) != ISMEX_NOSEND;
@@ -70,15 +88,26 @@ bool OwnCreation::Covers(const void *object) {
 
 void *BoundObject(HWND window, UINT message) {
     if (message == WM_NCCREATE && t_creating != nullptr && !t_creating->bound_ &&
-        GetWindowLongPtrW(window, GWLP_USERDATA) == 0 && !SentFromElsewhere()) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(t_creating->object_));
-        t_creating->bound_ = true;
+        FindBinding(window) == nullptr && !SentFromElsewhere())
+        t_creating->bound_ = Bind(window, t_creating->object_);
+    const Binding *binding = FindBinding(window);
+    return binding != nullptr ? binding->object : nullptr;
+}
+
+bool Bind(HWND window, void *object) {
+    if (Binding *binding = FindBinding(window)) {
+        binding->object = object;
+        return true;
     }
-    return reinterpret_cast<void *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (t_bound >= kMaxBindings)
+        return false;
+    t_bindings[t_bound++] = {window, object};
+    return true;
 }
 
 void Unbind(HWND window) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (Binding *binding = FindBinding(window))
+        *binding = t_bindings[--t_bound];
 }
 
 bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object) {

@@ -45,9 +45,13 @@ private:
     OwnCreation *outer_;
 };
 
-// The object that a window procedure of ours serves for `window` (kept in GWLP_USERDATA); null
-// before this thread's own creation binds it and after Unbind.
+// The object that a window procedure of ours serves for `window`, kept by this thread rather than
+// in the window's memory, which any program may write; null before this thread's own creation
+// binds it and after Unbind.
 void *BoundObject(HWND window, UINT message);
+// Binds a window this thread made without a creation scope (a control); false when the thread
+// serves too many windows already.
+bool Bind(HWND window, void *object);
 void Unbind(HWND window);
 
 // False when `message` to `window`, which serves `object`, must be dropped.

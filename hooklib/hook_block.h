@@ -31,7 +31,7 @@ inline constexpr int kHookBlockUnmapped = -2;
 // not write it, and must still be able to report.
 enum class HookBlockAccess : DWORD {
     ReadOnly = FILE_MAP_READ,
-    ReadWrite = FILE_MAP_ALL_ACCESS,
+    ReadWrite = FILE_MAP_READ | FILE_MAP_WRITE,
 };
 
 // Created, or opened when it exists, at library load; 0 when that failed.

@@ -18,7 +18,7 @@ DWORD g_startThread = 0;
 
 bool ClaimDesktopHook() {
     if (g_claim == nullptr)
-        g_claim = platform::CreateUniqueNamedObject(kClaimName, InteractiveUsersOnly());
+        g_claim = platform::CreateUniqueNamedObject(kClaimName, ClaimDescriptor());
     return g_claim != nullptr;
 }
 

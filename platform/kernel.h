@@ -14,6 +14,8 @@ HANDLE OpenSharedBlock(const wchar_t *name, DWORD access);
 void *MapSharedBlock(HANDLE block, DWORD access);
 void UnmapSharedBlock(const void *view);
 void CloseKernelHandle(HANDLE handle);
+// The calling thread's last error, as the previous call left it.
+DWORD LastError();
 
 // A new named object that lives while its handle is open (the system closes it when the process
 // ends), with the rights `descriptor` gives; 0 when an object of that name already exists or

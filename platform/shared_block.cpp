@@ -23,4 +23,8 @@ void CloseKernelHandle(HANDLE handle) {
     CloseHandle(handle);
 }
 
+DWORD LastError() {
+    return GetLastError();
+}
+
 } // namespace platform

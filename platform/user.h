@@ -23,6 +23,8 @@ DWORD WindowThread(HWND window, DWORD &process);
 // Count of characters written, NUL-terminated within `count`; 0 or less when nothing was read.
 int ReadClassNameInto(HWND window, wchar_t *buffer, int count);
 int ReadWindowTextInto(HWND window, wchar_t *buffer, int count);
+// The text the system keeps for the window, without asking its thread: no message is sent.
+int ReadStoredWindowTextInto(HWND window, wchar_t *buffer, int count);
 
 LONG ReadWindowStyle(HWND window);
 void WriteWindowStyle(HWND window, LONG style);

@@ -10,4 +10,8 @@ int ReadWindowTextInto(HWND window, wchar_t *buffer, int count) {
     return GetWindowTextW(window, buffer, count);
 }
 
+int ReadStoredWindowTextInto(HWND window, wchar_t *buffer, int count) {
+    return InternalGetWindowText(window, buffer, count);
+}
+
 } // namespace platform

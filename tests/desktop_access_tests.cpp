@@ -115,3 +115,52 @@ TEST(DesktopAccess, OrdinaryProgramsReportAndStartBesideAnElevatedOne) {
     EXPECT_FALSE(NewProcessGetsTheLibrary());
     CloseHandle(block);
 }
+
+TEST(DesktopAccess, NoRightOfTheBlockOrTheClaimChangesTheObjectItself) {
+    // The claim exists while this process holds the hook.
+    const HWND target = CreateMessageWindow();
+    ASSERT_TRUE(StartCBTHook(target));
+    struct Named {
+        const char *name;
+        HANDLE object;
+    };
+    const Named objects[] = {
+        {"the block", OpenFileMappingW(READ_CONTROL, FALSE, kBlockName)},
+        {"the claim", OpenEventW(READ_CONTROL, FALSE, L"HookCBTActivate.Owner")},
+    };
+    constexpr ACCESS_MASK kChangesTheObject = WRITE_DAC | WRITE_OWNER | DELETE | GENERIC_ALL;
+    for (const Named &named : objects) {
+        SCOPED_TRACE(named.name);
+        ASSERT_NE(named.object, nullptr);
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(GetSecurityInfo(named.object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, &dacl, nullptr, &descriptor),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_NE(dacl, nullptr);
+        int allowed = 0;
+        for (WORD index = 0; index < dacl->AceCount; ++index) {
+            ACE_HEADER *ace = nullptr;
+            ASSERT_TRUE(GetAce(dacl, index, reinterpret_cast<void **>(&ace)));
+            if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE)
+                continue;
+            ++allowed;
+            EXPECT_EQ(reinterpret_cast<ACCESS_ALLOWED_ACE *>(ace)->Mask & kChangesTheObject, 0u)
+                << "ACE " << index;
+        }
+        EXPECT_GT(allowed, 0) << "the interactive users may use it";
+        LocalFree(descriptor);
+        CloseHandle(named.object);
+    }
+    // Another program of this user, refused the block's full open, opens what it needs: its
+    // hook still reads and reports through the block.
+    DWORD code = 0;
+    const std::string output = RunHelper(L"destroy 2 LeastRights", &code);
+    EXPECT_EQ(code, 0u);
+    const auto posted = CollectNotifications(RegisterWindowMessageW(L"Faldivo hook"), 300);
+    for (unsigned long window : FirstNumbers(output, "window"))
+        EXPECT_EQ(CountFor(posted, window), 1) << "reported through the block";
+    EXPECT_EQ(FirstNumbers(output, "window").size(), 2u) << output;
+    StopCBTHook();
+    DestroyWindow(target);
+}

@@ -304,3 +304,62 @@ TEST(Form1Caption, AFailedStartSaysSoUntilStopAndAFullListSaysSoAbove) {
     form.DestroyHandle();
     CloseHandle(claim);
 }
+
+namespace {
+
+int g_wakeUpsToRefuse = 0;
+
+// A queue that refuses the first few posts, as a full one does on Windows.
+BOOL WINAPI RefusingPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_wakeUpsToRefuse > 0) {
+        --g_wakeUpsToRefuse;
+        return FALSE;
+    }
+    return PostMessageW(window, message, wParam, lParam);
+}
+
+HWND ReaderWindow() {
+    return FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
+}
+
+std::vector<std::wstring> CaptionsOf(forms::TListView &list) {
+    std::vector<std::wstring> captions;
+    for (std::size_t i = 0; i < list.Items.Count(); ++i)
+        captions.push_back(list.Items.Item(i).Caption());
+    return captions;
+}
+
+} // namespace
+
+TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
+    TForm1 form;
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    ReportReader::PostWakeUp = RefusingPost;
+    g_wakeUpsToRefuse = 3;
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    std::vector<std::wstring> expected;
+    const auto report = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            expected.push_back(L"Owed" + std::to_wstring(expected.size()));
+            windows.push_back(std::make_unique<testing_support::TestWindow>(expected.back(), L"t"));
+            PostMessageW(reader, WM_APP + 1, windows.back()->AsWParam(), 0);
+        }
+    };
+    // One report, and nothing after it to bring a wake-up of its own.
+    report(1);
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 3000))
+        << "the row that waited behind the refused wake-ups";
+    g_wakeUpsToRefuse = 1;
+    report(3);
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 4; }, 3000));
+    EXPECT_EQ(CaptionsOf(*form.ListView1), expected) << "in order, none doubled";
+    EXPECT_EQ(g_wakeUpsToRefuse, 0);
+    ReportReader::PostWakeUp = PostMessageW;
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}

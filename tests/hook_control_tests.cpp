@@ -64,9 +64,10 @@ bool BlockExists() {
 class WritableBlock {
 public:
     WritableBlock() {
-        map_ = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, L"HookCBTActivate");
+        // Reading and writing are what its rights grant the interactive users.
+        map_ = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, L"HookCBTActivate");
         if (map_ != nullptr)
-            view_ = static_cast<std::uint32_t *>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+            view_ = static_cast<std::uint32_t *>(MapViewOfFile(map_, FILE_MAP_WRITE, 0, 0, 0));
     }
     ~WritableBlock() {
         if (view_ != nullptr)

@@ -103,7 +103,7 @@ bool NewProcessGetsTheLibrary() {
 }
 
 // The loops that may be dispatching when a forgery arrives.
-enum class Loop { Main, Move, MoveAfterItsEndWasPosted, ScrollBarTracking };
+enum class Loop { Main, Move, MoveAfterItsEndWasPosted, ScrollBarTracking, SystemMenu };
 
 const char *NameOf(Loop loop) {
     switch (loop) {
@@ -115,6 +115,8 @@ const char *NameOf(Loop loop) {
         return "the move loop after a posted WM_EXITSIZEMOVE";
     case Loop::ScrollBarTracking:
         return "the list's scroll-bar tracking";
+    case Loop::SystemMenu:
+        return "the open system menu";
     }
     return "";
 }
@@ -152,6 +154,17 @@ bool EnterLoop(const ViewerProcess &viewer, Loop loop) {
         PostMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(press.x, press.y));
         return WaitUntil([&] { return GuiState(form).hwndCapture == list; }, 3000);
     }
+    case Loop::SystemMenu:
+        // Alt+Space.
+        PostMessageW(form, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+        return WaitUntil(
+            [&] {
+                const GUITHREADINFO state = GuiState(form);
+                return (state.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE | GUI_POPUPMENUMODE)) !=
+                           0 ||
+                       state.hwndMenuOwner != nullptr;
+            },
+            3000);
     }
     return false;
 }
@@ -172,6 +185,9 @@ void LeaveLoop(const ViewerProcess &viewer, Loop loop) {
         EXPECT_TRUE(
             WaitUntil([&] { return GuiState(viewer.Window()).hwndCapture == nullptr; }, 3000))
             << "the tracking did not end";
+        break;
+    case Loop::SystemMenu:
+        PostMessageW(GuiState(viewer.Window()).hwndMenuOwner, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
     }
 }
@@ -301,4 +317,155 @@ TEST(HostileNeighbourLoops, EveryRealWayOutStopsTheHookAndEndsTheViewer) {
         EXPECT_EQ(viewer.Process().Wait(10000), 0u) << "the viewer ended";
         EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";
     }
+}
+
+TEST(HostileNeighbourLoops, ACloseInsideTheSystemsMoveOrMenuLoopEndsTheViewer) {
+    for (Loop loop : {Loop::Move, Loop::SystemMenu}) {
+        SCOPED_TRACE(NameOf(loop));
+        ViewerProcess viewer = ViewerProcess::Start();
+        ASSERT_NE(viewer.Window(), nullptr);
+        viewer.ClickStart();
+        ASSERT_TRUE(EnterLoop(viewer, loop));
+        // End task: sent, and handled inside the loop.
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(viewer.Window(), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        EXPECT_EQ(viewer.Process().Wait(5000), 0u) << "the viewer ended";
+        EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+namespace {
+
+// The viewer's thread that draws, held by the test; it takes no message meanwhile.
+class HeldThread {
+public:
+    explicit HeldThread(HWND window)
+        : thread_(
+              OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+        held_ = thread_ != nullptr && SuspendThread(thread_) != static_cast<DWORD>(-1);
+    }
+    ~HeldThread() { Release(); }
+    HeldThread(const HeldThread &) = delete;
+    HeldThread &operator=(const HeldThread &) = delete;
+    bool Held() const { return held_; }
+    void Release() {
+        if (held_)
+            ResumeThread(thread_);
+        held_ = false;
+        if (thread_ != nullptr)
+            CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+
+private:
+    HANDLE thread_;
+    bool held_ = false;
+};
+
+bool Lists(const ViewerProcess &viewer, const ListRow &wanted) {
+    for (const ListRow &row : viewer.Rows()) {
+        if (row == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(HostileNeighbourMemory, WindowMemoryThatAnotherProgramWritesChangesNothing) {
+    // Zero cuts a window off from an object kept there; the other points it at garbage.
+    for (const LONG_PTR value : {LONG_PTR{0}, LONG_PTR{0x41414140}}) {
+        SCOPED_TRACE("GWLP_USERDATA " + std::to_string(value));
+        ViewerProcess viewer = ViewerProcess::Start();
+        ASSERT_NE(viewer.Window(), nullptr);
+        {
+            const AccessViolationWatch watch(viewer.Process().Id());
+            ASSERT_TRUE(watch.Attached());
+            viewer.ClickStart();
+            const HWND header = FindWindowExW(viewer.List(), nullptr, WC_HEADERW, nullptr);
+            const HWND reader = viewer.Reader();
+            ASSERT_NE(header, nullptr);
+            ASSERT_NE(reader, nullptr);
+            for (HWND window : {viewer.Window(), viewer.Button(L"Start Hook"),
+                                viewer.Button(L"StopHook"), viewer.List(), header, reader})
+                SetWindowLongPtrW(window, GWLP_USERDATA, value);
+            // Painting, clicks and keys all go through the written windows.
+            RedrawWindow(viewer.Window(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            RunHelper(L"destroy 1 AfterWrite 30");
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return Lists(viewer, {L"AfterWrite0", L"Title 0"});
+                },
+                3000))
+                << "reports through the hook are still read";
+            const TestWindow posted(L"PostedAfterWrite", L"by hand");
+            viewer.PostNotification(posted.AsWParam());
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return Lists(viewer, {L"PostedAfterWrite", L"by hand"});
+                },
+                3000))
+                << "and reports posted by hand";
+            viewer.ClickStop();
+            EXPECT_FALSE(NewProcessGetsTheLibrary()) << "StopHook stops the hook";
+            viewer.ClickStart();
+            EXPECT_TRUE(NewProcessGetsTheLibrary()) << "Start Hook starts it again";
+            EXPECT_EQ(watch.Count(), 0) << "access violations in the viewer";
+        }
+        EXPECT_EQ(viewer.Close(), 0u) << "closing ends the program";
+        EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and leaves no hook";
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(HostileNeighbourReader, ReportsOfTheViewersOwnWindowsNeverWaitForItsBusyThread) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    viewer.ClickStart();
+    const HWND reader = viewer.Reader();
+    ASSERT_NE(reader, nullptr);
+    auto foreign = std::make_unique<TestWindow>(L"ForeignWhileBusy", L"foreign");
+    {
+        HeldThread held(viewer.Window());
+        ASSERT_TRUE(held.Held());
+        // Forged reports of the viewer's own windows, then one of a window of this program that
+        // is gone soon after: read only if the reader did not wait for the held thread.
+        for (HWND own : {viewer.List(), viewer.Window(), viewer.Button(L"Start Hook")})
+            PostMessageW(reader, WM_APP + 1, reinterpret_cast<WPARAM>(own), 0);
+        PostMessageW(reader, WM_APP + 1, foreign->AsWParam(), 0);
+        Sleep(500);
+        foreign.reset();
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Lists(viewer, {L"ForeignWhileBusy", L"foreign"});
+        },
+        3000))
+        << "the foreign window was read while the viewer's thread was held";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Lists(viewer, {L"TForm1", L"Form1"});
+        },
+        3000))
+        << "the viewer's own window is listed with its title";
+    EXPECT_EQ(viewer.Close(), 0u);
+    EXPECT_FALSE(NewProcessGetsTheLibrary());
+}
+
+TEST(HostileNeighbourReader, AReaderThatCannotBeReachedDoesNotKeepTheViewerOrItsHook) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    viewer.ClickStart();
+    ASSERT_TRUE(NewProcessGetsTheLibrary());
+    const HWND reader = viewer.Reader();
+    ASSERT_NE(reader, nullptr);
+    HeldThread held(reader);
+    ASSERT_TRUE(held.Held());
+    PostMessageW(viewer.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.Process().Wait(20000), 0u) << "the viewer ended";
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";
 }

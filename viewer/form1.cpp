@@ -11,7 +11,7 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-bool IsBlank(const std::wstring &text) {
+bool IsBlank(std::wstring_view text) {
     for (wchar_t c : text) {
         if (c > L' ')
             return false;
@@ -73,8 +73,13 @@ void TForm1::RowsHandedOver(forms::TMessage &) {
 void TForm1::AddHandedOverRows() {
     if (reader_ == nullptr)
         return;
-    for (const ReadRow &row : reader_->TakeRows())
-        AddWindowRow(row.ClassName, row.Title);
+    reader_->TakeRows().ForEach(
+        [this](const ReadRow &row) { AddWindowRow(row.ClassName.View(), row.Title.View()); });
+    // A row the hand-over refused is a row the list did not get, as if the list had refused it.
+    if (reader_->TakeRefused()) {
+        listFull_ = true;
+        ShowState();
+    }
 }
 
 std::wstring TForm1::ReadWindowTitle(HWND Wnd) {
@@ -96,7 +101,7 @@ void TForm1::ShowState() {
     SetCaption(caption);
 }
 
-void TForm1::AddWindowRow(const std::wstring &ClassName, const std::wstring &Title) {
+void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title) {
     if (IsBlank(ClassName))
         return;
     std::optional<forms::TListItem> item = ListView1->Items.Add();

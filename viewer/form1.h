@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TForm1 : public forms::TForm {
 public:
@@ -36,7 +37,7 @@ private:
     void HookMessage(forms::TMessage &Message);
     void RowsHandedOver(forms::TMessage &Message);
     void AddHandedOverRows();
-    void AddWindowRow(const std::wstring &ClassName, const std::wstring &Title);
+    void AddWindowRow(std::wstring_view ClassName, std::wstring_view Title);
     void ShowState();
     std::wstring ReadClassName(HWND Wnd);
     std::wstring ReadWindowTitle(HWND Wnd);

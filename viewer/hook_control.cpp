@@ -10,6 +10,7 @@ namespace {
 
 constexpr wchar_t kHookLibraryFile[] = L"WENDREL.DLL";
 constexpr DWORD kMsgFltAdd = 1;
+constexpr DWORD kReaderEndTimeoutMs = 5000;
 
 using ChangeWindowMessageFilterFn = BOOL(WINAPI *)(UINT, DWORD);
 using GetHookMsgStringFn = const wchar_t *(__stdcall *)();
@@ -81,7 +82,11 @@ void TForm1::Button2Click(forms::TObject *) {
 
 void TForm1::FormDestroy(forms::TObject *) {
     StopHook();
-    // The reader goes with the window: no thread or window of it outlives the form.
+    // The reader goes with the window: no thread or window of it outlives the form. One that
+    // cannot be reached is left to the process's end, which is near, rather than freed under its
+    // thread; the hook was stopped above either way.
+    if (reader_ != nullptr && !reader_->End(kReaderEndTimeoutMs))
+        static_cast<void>(reader_.release());
     reader_.reset();
 }
 
@@ -90,10 +95,8 @@ void TForm1::StopHook() {
     ShowState();
     if (hHookLib == 0)
         return;
-    // On the thread that started it.
-    if (reader_ != nullptr && reader_->Running())
-        reader_->StopHook();
-    else
+    // On the thread that started it; here, when that thread does not answer.
+    if (reader_ == nullptr || !reader_->Running() || !reader_->StopHook())
         StopCBTHook();
     platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
     hHookLib = 0;

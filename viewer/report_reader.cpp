@@ -2,19 +2,33 @@
 
 #include "forms/message_guard.h"
 #include "hooklib/wendrel.h"
+#include "platform/user.h"
 #include "viewer/window_text.h"
 
 namespace {
 
 constexpr wchar_t kReaderClass[] = L"TVelloranReader";
 constexpr UINT kRunCommand = WM_APP + 0x100;
+constexpr UINT_PTR kWakeRetryTimer = 1;
+// A refused wake-up is tried again at this pace until one is taken.
+constexpr UINT kWakeRetryMs = 50;
+// A command the reader does not answer within this long is given up (a reader that is held).
+constexpr DWORD kCommandTimeoutMs = 5000;
+
+std::uint64_t UtcNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
 
 } // namespace
+
+BOOL(WINAPI *ReportReader::PostWakeUp)(HWND, UINT, WPARAM, LPARAM) = PostMessageW;
 
 ReportReader::ReportReader(HWND receiver, UINT wakeMessage, UINT hookMessage, UINT libraryMessage,
                            std::size_t rowLimit)
     : receiver_(receiver), wakeMessage_(wakeMessage), hookMessage_(hookMessage),
-      libraryMessage_(libraryMessage), rows_(rowLimit) {
+      libraryMessage_(libraryMessage), processId_(GetCurrentProcessId()), rows_(rowLimit) {
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (ready_ == nullptr)
         return;
@@ -24,37 +38,62 @@ ReportReader::ReportReader(HWND receiver, UINT wakeMessage, UINT hookMessage, UI
 }
 
 ReportReader::~ReportReader() {
-    if (thread_ != nullptr) {
-        if (window_ != nullptr)
-            Run(Command::Quit);
-        // Waiting, this thread still answers what is sent to its windows: the reader may be
-        // reading one of them.
-        while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_SENDMESSAGE) !=
-               WAIT_OBJECT_0) {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-        CloseHandle(thread_);
-    }
+    End(INFINITE);
     if (ready_ != nullptr)
         CloseHandle(ready_);
 }
 
+bool ReportReader::End(DWORD timeoutMs) {
+    if (thread_ == nullptr)
+        return true;
+    bool answered = true;
+    if (window_ != nullptr)
+        Run(Command::Quit, timeoutMs, answered);
+    // Waiting, this thread still answers what is sent to its windows.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        const DWORD left = timeoutMs == INFINITE ? INFINITE
+                           : waited >= timeoutMs ? 0
+                                                 : timeoutMs - waited;
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+        if (woke == WAIT_OBJECT_0)
+            break;
+        if (woke != WAIT_OBJECT_0 + 1)
+            return false;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    return true;
+}
+
 bool ReportReader::StartHook() {
-    return Run(Command::StartHook);
+    bool answered = false;
+    return Run(Command::StartHook, kCommandTimeoutMs, answered);
 }
 
-void ReportReader::StopHook() {
-    Run(Command::StopHook);
+bool ReportReader::StopHook() {
+    bool answered = false;
+    Run(Command::StopHook, kCommandTimeoutMs, answered);
+    return answered;
 }
 
-bool ReportReader::Run(Command command) {
+bool ReportReader::Run(Command command, DWORD timeoutMs, bool &answered) {
+    answered = false;
     if (window_ == nullptr)
         return false;
-    InterlockedExchange(&pending_, static_cast<LONG>(command));
+    // Cleared before the command is published: a command message that another program sends in
+    // between runs it, and its result must stand.
     result_ = false;
-    SendMessageW(window_, kRunCommand, 0, 0);
-    return result_;
+    InterlockedExchange(&pending_, static_cast<LONG>(command));
+    DWORD_PTR ignored = 0;
+    answered =
+        SendMessageTimeoutW(window_, kRunCommand, 0, 0, SMTO_NORMAL, timeoutMs, &ignored) != 0;
+    if (!answered)
+        InterlockedCompareExchange(&pending_, 0, static_cast<LONG>(command));
+    return answered && result_;
 }
 
 DWORD WINAPI ReportReader::ThreadMain(LPVOID reader) {
@@ -110,15 +149,46 @@ void ReportReader::RunPendingCommand() {
 }
 
 void ReportReader::Read(HWND Wnd) {
-    // Title before class name, as the window's own handler reads them.
     ReadRow row;
-    row.Title = ReadTitleOf(Wnd);
-    row.ClassName = ReadClassNameOf(Wnd);
-    // A window already gone has no class to read, and gives no row: nothing to hand over.
-    if (row.ClassName.empty())
+    row.Window = Wnd;
+    DWORD owner = 0;
+    // The viewer's own windows belong to its other thread, which may be busy drawing: their
+    // title is read as the system keeps it, never by asking that thread. Title before class
+    // name, as the window's own handler reads them.
+    if (platform::WindowThread(Wnd, owner) != 0 && owner == processId_)
+        ReadStoredTitleInto(Wnd, row.Title);
+    else
+        ReadTitleInto(Wnd, row.Title);
+    ReadClassNameInto(Wnd, row.ClassName);
+    // A window already gone has no class to read, and gives no row.
+    if (row.ClassName.length == 0)
         return;
-    if (rows_.Put(std::move(row)))
-        PostMessageW(receiver_, wakeMessage_, 0, 0);
+    // After the class, so that they add nothing before the read that decides the row.
+    row.ReadTime = UtcNow();
+    row.ThreadId = platform::WindowThread(Wnd, row.ProcessId);
+    if (rows_.Put(row))
+        Wake();
+}
+
+void ReportReader::Wake() {
+    if (PostWakeUp(receiver_, wakeMessage_, 0, 0))
+        return;
+    // Refused (a full queue): owed until one is taken, or every later row would wait unseen.
+    rows_.WakeFailed();
+    if (!retrying_)
+        retrying_ = SetTimer(window_, kWakeRetryTimer, kWakeRetryMs, nullptr) != 0;
+}
+
+void ReportReader::RetryWake() {
+    if (rows_.TakeOwedWake()) {
+        if (PostWakeUp(receiver_, wakeMessage_, 0, 0))
+            return;
+        rows_.WakeFailed();
+        return;
+    }
+    // Nothing owed: the wake-up went, or the receiver took the rows meanwhile.
+    KillTimer(window_, kWakeRetryTimer);
+    retrying_ = false;
 }
 
 LRESULT CALLBACK ReportReader::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -136,6 +206,11 @@ LRESULT CALLBACK ReportReader::WindowProc(HWND window, UINT message, WPARAM wPar
     switch (message) {
     case kRunCommand:
         self->RunPendingCommand();
+        return 0;
+    case WM_TIMER:
+        // Another program may post it too: it only sends a wake-up that is owed.
+        if (wParam == kWakeRetryTimer && self->retrying_)
+            self->RetryWake();
         return 0;
     case WM_CLOSE:
         return 0; // it goes with the reader, not at another program's word

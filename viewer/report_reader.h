@@ -5,7 +5,7 @@
 // meanwhile is a window lost. This thread does nothing but take reports, read title and class,
 // and hand the rows over. Its message-only window is the one the hook reports to, and the hook is
 // started and stopped here, so that on 64-bit Windows the system runs it for 64-bit programs on
-// this thread too, which never draws.
+// this thread too, which never draws. It never waits for the window's thread.
 #include "viewer/row_hand_over.h"
 
 #include <windows.h>
@@ -13,21 +13,32 @@
 class ReportReader {
 public:
     // Reports arrive as `hookMessage` and, when not 0, `libraryMessage`; `wakeMessage` is posted
-    // to `receiver` when rows wait where none did.
+    // to `receiver` whenever rows wait and no wake-up is on its way.
     ReportReader(HWND receiver, UINT wakeMessage, UINT hookMessage, UINT libraryMessage,
                  std::size_t rowLimit);
-    // Ends the thread; its window goes with it, and with it whatever reports it had not read.
+    // Ends the thread if End has not; its window goes with it, and with it whatever reports it
+    // had not read.
     ~ReportReader();
     ReportReader(const ReportReader &) = delete;
     ReportReader &operator=(const ReportReader &) = delete;
 
     // False when the thread or its window could not be made.
     bool Running() const { return window_ != nullptr; }
-    // StartCBTHook and StopCBTHook, called on the reader's thread for its window.
+    HWND Window() const { return window_; }
+    // StartCBTHook and StopCBTHook, called on the reader's thread for its window. False when the
+    // reader did not answer in time (StopHook) or the start failed.
     bool StartHook();
-    void StopHook();
+    bool StopHook();
+    // Ends the thread within about `timeoutMs`; false when it could not be reached, and the
+    // reader must then be left to the process's end rather than freed under its thread.
+    bool End(DWORD timeoutMs);
     // The rows read since the last call, in the order read.
-    std::vector<ReadRow> TakeRows() { return rows_.Take(); }
+    RowHandOver::Batch TakeRows() { return rows_.Take(); }
+    // True once a row was refused (no room or no memory) since the last call.
+    bool TakeRefused() { return rows_.TakeRefused(); }
+
+    // How the wake-up is posted; a test may make it fail, as a full queue does on Windows.
+    static BOOL(WINAPI *PostWakeUp)(HWND, UINT, WPARAM, LPARAM);
 
 private:
     enum class Command { None, StartHook, StopHook, Quit };
@@ -35,14 +46,17 @@ private:
     static DWORD WINAPI ThreadMain(LPVOID reader);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Loop();
-    bool Run(Command command);
+    bool Run(Command command, DWORD timeoutMs, bool &answered);
     void RunPendingCommand();
     void Read(HWND Wnd);
+    void Wake();
+    void RetryWake();
 
     HWND receiver_;
     UINT wakeMessage_;
     UINT hookMessage_;
     UINT libraryMessage_;
+    DWORD processId_;
     RowHandOver rows_;
     HANDLE thread_ = nullptr;
     HANDLE ready_ = nullptr;
@@ -52,4 +66,5 @@ private:
     volatile LONG pending_ = 0;
     bool result_ = false;
     bool quitting_ = false;
+    bool retrying_ = false; // the retry timer runs
 };

@@ -1,5 +1,6 @@
 #include "viewer/row_hand_over.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -17,25 +18,65 @@ private:
 
 } // namespace
 
+RowHandOver::Batch::~Batch() {
+    while (first_ != nullptr)
+        delete std::exchange(first_, first_->next);
+}
+
+RowHandOver::Batch::Batch(Batch &&other) noexcept : first_(std::exchange(other.first_, nullptr)) {}
+
 RowHandOver::RowHandOver(std::size_t limit) : limit_(limit) {
     InitializeCriticalSection(&lock_);
 }
 
 RowHandOver::~RowHandOver() {
+    const Batch rest(first_);
     DeleteCriticalSection(&lock_);
 }
 
-bool RowHandOver::Put(ReadRow row) {
+bool RowHandOver::Put(const ReadRow &row) {
     const Locked locked(lock_);
-    if (waiting_.size() >= limit_)
-        return false;
-    waiting_.push_back(std::move(row));
-    return waiting_.size() == 1;
+    Block *block = last_;
+    if (waiting_ < limit_ && (block == nullptr || block->count == kRowsPerBlock)) {
+        block = new (std::nothrow) Block;
+        if (block != nullptr) {
+            block->next = nullptr;
+            block->count = 0;
+            (last_ != nullptr ? last_->next : first_) = block;
+            last_ = block;
+        }
+    }
+    if (waiting_ >= limit_ || block == nullptr) {
+        refused_ = true;
+    } else {
+        block->rows[block->count++] = row;
+        ++waiting_;
+    }
+    return !std::exchange(wakeOnItsWay_, true);
 }
 
-std::vector<ReadRow> RowHandOver::Take() {
-    std::vector<ReadRow> taken;
+void RowHandOver::WakeFailed() {
     const Locked locked(lock_);
-    taken.swap(waiting_);
-    return taken;
+    wakeOnItsWay_ = false;
+}
+
+bool RowHandOver::TakeOwedWake() {
+    const Locked locked(lock_);
+    if (wakeOnItsWay_ || (waiting_ == 0 && !refused_))
+        return false;
+    wakeOnItsWay_ = true;
+    return true;
+}
+
+RowHandOver::Batch RowHandOver::Take() {
+    const Locked locked(lock_);
+    wakeOnItsWay_ = false;
+    waiting_ = 0;
+    last_ = nullptr;
+    return Batch(std::exchange(first_, nullptr));
+}
+
+bool RowHandOver::TakeRefused() {
+    const Locked locked(lock_);
+    return std::exchange(refused_, false);
 }

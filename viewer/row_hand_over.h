@@ -1,32 +1,83 @@
 #pragma once
 // Rows read on the reader's thread, on their way to the list on the window's thread. The list's
 // rows belong to the window's thread alone; this only carries them across, in the order read.
+// It allocates without throwing: when memory runs out, a row is refused, as a full list
+// refuses it, and the reader goes on.
+#include "viewer/window_text.h"
+
 #include <windows.h>
 
 #include <cstddef>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 struct ReadRow {
-    std::wstring ClassName;
-    std::wstring Title;
+    WindowText ClassName;
+    WindowText Title;
+    HWND Window;
+    // When it was read, as a UTC file time; and the window's thread and process, 0 when it was
+    // gone by then.
+    std::uint64_t ReadTime;
+    DWORD ThreadId;
+    DWORD ProcessId;
 };
 
 class RowHandOver {
+    struct Block;
+
 public:
+    // Rows taken at once, oldest first; freed with the batch.
+    class Batch {
+    public:
+        Batch() = default;
+        explicit Batch(Block *first) : first_(first) {}
+        ~Batch();
+        Batch(Batch &&other) noexcept;
+        Batch &operator=(Batch &&) = delete;
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+        template <class F> void ForEach(F &&visit) const {
+            for (const Block *block = first_; block != nullptr; block = block->next) {
+                for (std::size_t i = 0; i < block->count; ++i)
+                    visit(block->rows[i]);
+            }
+        }
+
+    private:
+        Block *first_ = nullptr;
+    };
+
     // At most `limit` rows wait at a time; more are refused, as a full list refuses them.
     explicit RowHandOver(std::size_t limit);
     ~RowHandOver();
     RowHandOver(const RowHandOver &) = delete;
     RowHandOver &operator=(const RowHandOver &) = delete;
 
-    // True when nothing waited before: the receiver must then be woken.
-    bool Put(ReadRow row);
-    // Every waiting row, oldest first; none wait afterwards.
-    std::vector<ReadRow> Take();
+    // Keeps the row, or counts it refused. True when the receiver must now be woken: something
+    // waits for it and no wake-up is on its way.
+    bool Put(const ReadRow &row);
+    // The wake-up that Put asked for could not be sent: one is owed again.
+    void WakeFailed();
+    // True, with a wake-up now on its way, when one is owed and none is.
+    bool TakeOwedWake();
+    // Every waiting row, oldest first; none wait afterwards, and no wake-up is owed for them.
+    Batch Take();
+    // True once a row has been refused since the last call.
+    bool TakeRefused();
 
 private:
+    static constexpr std::size_t kRowsPerBlock = 32;
+    struct Block {
+        Block *next;
+        std::size_t count;
+        ReadRow rows[kRowsPerBlock];
+    };
+
     CRITICAL_SECTION lock_;
-    std::vector<ReadRow> waiting_;
+    Block *first_ = nullptr;
+    Block *last_ = nullptr;
+    std::size_t waiting_ = 0;
     std::size_t limit_;
+    bool refused_ = false;
+    bool wakeOnItsWay_ = false;
 };

@@ -6,23 +6,35 @@
 
 namespace {
 
-constexpr int kTextBufferChars = 260;
-
 // The twins differ only in the platform call that fills the buffer.
-std::wstring ReadWindowString(HWND Wnd, int (*read)(HWND, wchar_t *, int)) {
-    wchar_t buffer[kTextBufferChars] = {};
-    const int n = read(Wnd, buffer, kTextBufferChars);
-    if (n <= 0)
-        return std::wstring();
-    return std::wstring(buffer, wcsnlen(buffer, kTextBufferChars));
+void ReadWindowString(HWND Wnd, int (*read)(HWND, wchar_t *, int), WindowText &into) {
+    std::wmemset(into.text, L'\0', kTextBufferChars);
+    const int n = read(Wnd, into.text, kTextBufferChars);
+    into.length = n <= 0 ? 0 : wcsnlen(into.text, kTextBufferChars);
 }
 
 } // namespace
 
+void ReadTitleInto(HWND Wnd, WindowText &title) {
+    ReadWindowString(Wnd, platform::ReadWindowTextInto, title);
+}
+
+void ReadStoredTitleInto(HWND Wnd, WindowText &title) {
+    ReadWindowString(Wnd, platform::ReadStoredWindowTextInto, title);
+}
+
+void ReadClassNameInto(HWND Wnd, WindowText &className) {
+    ReadWindowString(Wnd, platform::ReadClassNameInto, className);
+}
+
 std::wstring ReadTitleOf(HWND Wnd) {
-    return ReadWindowString(Wnd, platform::ReadWindowTextInto);
+    WindowText title;
+    ReadTitleInto(Wnd, title);
+    return std::wstring(title.View());
 }
 
 std::wstring ReadClassNameOf(HWND Wnd) {
-    return ReadWindowString(Wnd, platform::ReadClassNameInto);
+    WindowText className;
+    ReadClassNameInto(Wnd, className);
+    return std::wstring(className.View());
 }

@@ -3,7 +3,23 @@
 // 260 characters, the empty string when the platform reports nothing.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+
+inline constexpr int kTextBufferChars = 260;
+
+// One text as read, held in place: reading allocates nothing.
+struct WindowText {
+    wchar_t text[kTextBufferChars];
+    std::size_t length;
+    std::wstring_view View() const { return {text, length}; }
+};
+
+void ReadTitleInto(HWND Wnd, WindowText &title);
+// The title the system keeps, read without a message to the window's thread.
+void ReadStoredTitleInto(HWND Wnd, WindowText &title);
+void ReadClassNameInto(HWND Wnd, WindowText &className);
 
 std::wstring ReadTitleOf(HWND Wnd);
 std::wstring ReadClassNameOf(HWND Wnd);

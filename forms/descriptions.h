@@ -53,6 +53,9 @@ struct FormDescription {
     bool scaled;
     int pixelsPerInch;
     int textHeight;
+    // The smallest client area the user may size the form to; 0 for no limit.
+    int minClientWidth;
+    int minClientHeight;
 };
 
 struct ControlDescription {

@@ -220,6 +220,22 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
         RealignChildren();
+        // Moved children leave what they drew behind (header dividers, a strip at an edge).
+        RedrawWindow(handle_, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        return 0;
+    case WM_GETMINMAXINFO:
+        if (description_.minClientWidth > 0 || description_.minClientHeight > 0) {
+            RECT smallest{0, 0, Scale(description_.minClientWidth),
+                          Scale(description_.minClientHeight)};
+            AdjustWindowRectEx(&smallest, static_cast<DWORD>(GetWindowLongW(handle_, GWL_STYLE)),
+                               FALSE, static_cast<DWORD>(GetWindowLongW(handle_, GWL_EXSTYLE)));
+            auto *limits = reinterpret_cast<MINMAXINFO *>(lParam);
+            limits->ptMinTrackSize.x =
+                std::max<LONG>(limits->ptMinTrackSize.x, smallest.right - smallest.left);
+            limits->ptMinTrackSize.y =
+                std::max<LONG>(limits->ptMinTrackSize.y, smallest.bottom - smallest.top);
+        }
         return 0;
     case WM_CLOSE:
         // What the default handling does, through the form's own destruction.

@@ -1,6 +1,9 @@
 #include "forms/list_view.h"
 
+#include "forms/clipboard_text.h"
 #include "forms/message_guard.h"
+
+#include <windowsx.h>
 
 #include <commctrl.h>
 
@@ -48,21 +51,25 @@ bool StartsWithNoCase(const wchar_t *text, const wchar_t *prefix) {
 // itself is not told (its own WM_SETREDRAW would also stop its scroll-bar bookkeeping): only
 // the system stops drawing. Under Wine's default theme each scroll-bar redraw costs about 5 ms
 // and one update of the list makes three.
+// An open caption edit is the list's child and is hidden with it meanwhile: it is drawn again
+// too, or it would show nothing of what is typed.
 class DrawingPaused {
 public:
-    explicit DrawingPaused(HWND window) : window_(window) {
+    DrawingPaused(HWND window, bool withChildren) : window_(window), withChildren_(withChildren) {
         DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
     }
     ~DrawingPaused() {
         DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
         RedrawWindow(window_, nullptr, nullptr,
-                     RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                     RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW |
+                         (withChildren_ ? RDW_ALLCHILDREN : 0));
     }
     DrawingPaused(const DrawingPaused &) = delete;
     DrawingPaused &operator=(const DrawingPaused &) = delete;
 
 private:
     HWND window_;
+    bool withChildren_;
 };
 
 } // namespace
@@ -79,12 +86,40 @@ void TListColumn::SetWidth(int width) {
 }
 
 TListColumn TListColumns::Add() {
+    return Add(count_);
+}
+
+TListColumn TListColumns::Add(int field) {
+    if (count_ >= kMaxColumns)
+        return TListColumn(list_, count_ - 1);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t *>(L"");
     column.cx = 50;
-    SendMessageW(list_.Handle(), LVM_INSERTCOLUMNW, count_, reinterpret_cast<LPARAM>(&column));
+    if (SendMessageW(list_.Handle(), LVM_INSERTCOLUMNW, count_, reinterpret_cast<LPARAM>(&column)) <
+        0)
+        return TListColumn(list_, count_ - 1);
+    fields_[count_] = field;
     return TListColumn(list_, count_++);
+}
+
+void TListColumns::Delete(int index) {
+    if (index < 0 || index >= count_ || !SendMessageW(list_.Handle(), LVM_DELETECOLUMN, index, 0))
+        return;
+    std::copy(fields_ + index + 1, fields_ + count_, fields_ + index);
+    --count_;
+}
+
+int TListColumns::FieldOf(int index) const {
+    return index >= 0 && index < count_ ? fields_[index] : -1;
+}
+
+int TListColumns::IndexOf(int field) const {
+    for (int index = 0; index < count_; ++index) {
+        if (fields_[index] == field)
+            return index;
+    }
+    return -1;
 }
 
 void TSubItems::Add(std::wstring_view text) {
@@ -143,8 +178,11 @@ bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
         style |= LVS_SINGLESEL;
     if (CreateChild(parent, font, id, WC_LISTVIEWW, style, WS_EX_CLIENTEDGE) == nullptr)
         return false;
+    // Drawn off screen first, so that a flood of rows never shows the list blank.
+    DWORD exStyle = LVS_EX_DOUBLEBUFFER;
     if (listDescription_.gridLines)
-        SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
+        exStyle |= LVS_EX_GRIDLINES;
+    SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, exStyle, exStyle);
     GuardHeader();
     return true;
 }
@@ -255,7 +293,8 @@ void TListView::Flush() {
     hasPending_ = false;
     lastFlushMs_ = NowMs();
     KillTimer(handle_, kFlushTimer);
-    const DrawingPaused paused(handle_);
+    const bool editOpen = EditOpen();
+    const DrawingPaused paused(handle_, editOpen);
     // Told of every row, whatever another program made the control believe meanwhile. The view
     // stays where it is: scrolling would end an edit the user has open.
     if (rows_.Count() != shownCount_) {
@@ -264,7 +303,7 @@ void TListView::Flush() {
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     }
     // The selection, the focus and the view move only once the user's edit has ended.
-    if (EditOpen())
+    if (editOpen)
         return;
     // In the order a caller asks for them: select, focus, bring into view.
     const PendingState selected = std::exchange(pendingSelected_, {});
@@ -315,17 +354,143 @@ void TListView::FillDisplayInfo(NMLVDISPINFOW &info) const {
     LVITEMW &item = info.item;
     if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0)
         return;
-    const auto index = static_cast<std::size_t>(item.iItem);
-    const wchar_t *text = L"";
+    std::size_t length = 0;
     if (IsShownRow(item.iItem))
-        text = item.iSubItem == 0   ? rows_.Caption(index)
-               : item.iSubItem == 1 ? rows_.SubItem(index)
-                                    : L"";
-    int length = 0;
-    while (text[length] != L'\0' && length < item.cchTextMax - 1)
-        ++length;
-    std::copy_n(text, length, item.pszText);
+        length = CellText(static_cast<std::size_t>(item.iItem), item.iSubItem, item.pszText,
+                          static_cast<std::size_t>(item.cchTextMax) - 1);
     item.pszText[length] = L'\0';
+}
+
+std::size_t TListView::CellText(std::size_t row, int column, wchar_t *out,
+                                std::size_t capacity) const {
+    const int field = Columns.FieldOf(column);
+    if (field != TListColumns::kCaptionField && field != TListColumns::kSubItemField) {
+        if (field < 0 || !OnCellText)
+            return 0;
+        return OnCellText(row, field, out, capacity);
+    }
+    const wchar_t *text =
+        field == TListColumns::kCaptionField ? rows_.Caption(row) : rows_.SubItem(row);
+    std::size_t length = 0;
+    while (text[length] != L'\0')
+        ++length;
+    if (out == nullptr)
+        return length;
+    length = std::min(length, capacity);
+    std::copy_n(text, length, out);
+    return length;
+}
+
+std::size_t TListView::HeaderText(int column, wchar_t *out, std::size_t capacity) const {
+    wchar_t caption[64] = {};
+    LVCOLUMNW query{};
+    query.mask = LVCF_TEXT;
+    query.pszText = caption;
+    query.cchTextMax = 64;
+    SendMessageW(handle_, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&query));
+    // The captions are set off by a leading space on screen, not in a copy.
+    const wchar_t *text = caption;
+    while (*text == L' ')
+        ++text;
+    std::size_t length = 0;
+    while (text[length] != L'\0')
+        ++length;
+    if (out == nullptr)
+        return length;
+    length = std::min(length, capacity);
+    std::copy_n(text, length, out);
+    return length;
+}
+
+bool TListView::CopyRows(std::size_t first, std::size_t count, bool withHeader) {
+    const std::size_t headerLines = withHeader ? 1 : 0;
+    return CopyLinesToClipboard(
+        handle_, count + headerLines, Columns.Count(),
+        [&](std::size_t line, int column, wchar_t *out, std::size_t capacity) {
+            return line < headerLines ? HeaderText(column, out, capacity)
+                                      : CellText(first + line - headerLines, column, out, capacity);
+        });
+}
+
+bool TListView::CopySelectedRow() {
+    const auto selected =
+        static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    return IsShownRow(selected) && CopyRows(static_cast<std::size_t>(selected), 1, false);
+}
+
+bool TListView::CopyAllRows() {
+    return CopyRows(0, rows_.Count(), true);
+}
+
+void TListView::FollowFocus() {
+    const auto focused = static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+    if (shownCount_ == 0 || focused == static_cast<int>(shownCount_) - 1)
+        following_ = true;
+    else
+        StopFollowing();
+}
+
+void TListView::FollowView() {
+    const auto top = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETTOPINDEX, 0, 0));
+    const auto perPage = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETCOUNTPERPAGE, 0, 0));
+    if (top + perPage >= shownCount_)
+        following_ = true;
+    else
+        StopFollowing();
+}
+
+void TListView::StopFollowing() {
+    following_ = false;
+    // What was asked for the newest row before the user moved away is not done after it.
+    pendingSelected_ = {};
+    pendingFocused_ = {};
+    pendingVisible_ = {};
+}
+
+void TListView::ShowContextMenu(HWND source, LPARAM place) {
+    enum : UINT { kCopy = 1, kCopyAll, kFirstColumnChoice };
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr)
+        return;
+    const bool onHeader = source == header_ && header_ != nullptr;
+    const auto selected =
+        static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    if (!onHeader) {
+        AppendMenuW(menu, MF_STRING | (IsShownRow(selected) ? 0u : MF_GRAYED), kCopy, L"Copy");
+        AppendMenuW(menu, MF_STRING | (rows_.Count() > 0 ? 0u : MF_GRAYED), kCopyAll,
+                    L"Copy all rows");
+    }
+    if (OnColumnsMenu) {
+        if (onHeader) {
+            OnColumnsMenu(menu, kFirstColumnChoice);
+        } else if (HMENU columns = CreatePopupMenu()) {
+            OnColumnsMenu(columns, kFirstColumnChoice);
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(columns), L"Columns");
+        }
+    }
+    POINT at{GET_X_LPARAM(place), GET_Y_LPARAM(place)};
+    if (place == -1) {
+        // From the keyboard: at the selected row, or at the list's corner when it is not in view.
+        RECT row{LVIR_LABEL, 0, 0, 0};
+        RECT client;
+        GetClientRect(handle_, &client);
+        if (!IsShownRow(selected) ||
+            !SendMessageW(handle_, LVM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row)) ||
+            row.top < 0 || row.top >= client.bottom)
+            row = {0, 0, 0, 0};
+        at = {row.left, row.bottom};
+        ClientToScreen(handle_, &at);
+    }
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, handle_, nullptr));
+    DestroyMenu(menu);
+    if (command == kCopy)
+        CopySelectedRow();
+    else if (command == kCopyAll)
+        CopyAllRows();
+    else if (command >= kFirstColumnChoice && OnColumnChosen)
+        OnColumnChosen(command - kFirstColumnChoice);
 }
 
 LRESULT TListView::Notify(NMHDR *header) {
@@ -374,15 +539,57 @@ LRESULT TListView::Notify(NMHDR *header) {
 }
 
 LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER && wParam == kFlushTimer) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam != kFlushTimer)
+            break;
         // A timer may come early, by another program's hand.
         if (hasPending_ && NowMs() < FlushDueMs())
             ArmFlushTimer();
         else
             Flush();
         return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            CopySelectedRow();
+            return 0;
+        }
+        if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)) {
+            ShowContextMenu(handle_, -1);
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        // The menu was opened at the key's press; its release would open it again.
+        if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+            return 0;
+        break;
+    case WM_CONTEXTMENU:
+        ShowContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    default:
+        break;
     }
-    return CallControlProc(message, wParam, lParam);
+    const LRESULT result = CallControlProc(message, wParam, lParam);
+    // The user's own moves decide whether the list follows the newest row.
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+        FollowFocus();
+        break;
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+        FollowView();
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 } // namespace forms

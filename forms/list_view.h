@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,16 +32,30 @@ private:
     int index_;
 };
 
+// Column 0 shows a row's caption, column 1 its sub-item; a column added with a field of its own
+// takes its text from the list's OnCellText.
 class TListColumns {
 public:
     explicit TListColumns(TListView &list) : list_(list) {}
     TListColumn Add();
+    // A column at the right that shows `field`.
+    TListColumn Add(int field);
+    void Delete(int index);
     TListColumn Column(int index) const { return TListColumn(list_, index); }
     int Count() const { return count_; }
+    // The field column `index` shows; -1 when there is no such column.
+    int FieldOf(int index) const;
+    // The column that shows `field`, or -1.
+    int IndexOf(int field) const;
+
+    static constexpr int kCaptionField = 0;
+    static constexpr int kSubItemField = 1;
+    static constexpr int kMaxColumns = 16;
 
 private:
     TListView &list_;
     int count_ = 0;
+    int fields_[kMaxColumns] = {};
 };
 
 // The list holds one sub-item column beside the caption.
@@ -93,6 +108,25 @@ public:
 
     void SetViewStyle(TViewStyle style);
 
+    // Whether new rows are brought into view. On at first; off once the user moves away from the
+    // last row (a click on another row, the wheel, the scroll bar, the keys, typing to jump), and
+    // on again when they come back to it (End, a click on the last row, the view scrolled to the
+    // bottom). While it is off, the rows the user looks at stay where they are.
+    bool Following() const { return following_; }
+    // The selected row, or every row under a header line of the column captions, on the
+    // clipboard. False when there is nothing to copy or the clipboard cannot be had.
+    bool CopySelectedRow();
+    bool CopyAllRows();
+
+    // The text of `field` (one of a column's own) for `row`, at most `capacity` characters.
+    std::function<std::size_t(std::size_t row, int field, wchar_t *out, std::size_t capacity)>
+        OnCellText;
+    // Adds the column choices to `menu`, with commands from `firstCommand` on; the list's and the
+    // header's context menus offer them.
+    std::function<void(HMENU menu, UINT firstCommand)> OnColumnsMenu;
+    // The user chose the column choice `command - firstCommand`.
+    std::function<void(UINT choice)> OnColumnChosen;
+
     TListColumns Columns{*this};
     TListItems Items{*this};
 
@@ -122,6 +156,15 @@ private:
     void ArmFlushTimer();
     void Flush();
     void FillDisplayInfo(NMLVDISPINFOW &info) const;
+    // Cell `column` of `row` into `out`; with `out` null, only its length.
+    std::size_t CellText(std::size_t row, int column, wchar_t *out, std::size_t capacity) const;
+    std::size_t HeaderText(int column, wchar_t *out, std::size_t capacity) const;
+    bool CopyRows(std::size_t first, std::size_t count, bool withHeader);
+    // After the user's own input: following is on exactly when they are at the last row.
+    void FollowFocus();
+    void FollowView();
+    void StopFollowing();
+    void ShowContextMenu(HWND source, LPARAM place);
     // An index the control reports names a row it was told of.
     bool IsShownRow(int index) const {
         return index >= 0 && static_cast<std::size_t>(index) < shownCount_;
@@ -147,6 +190,7 @@ private:
     bool pendingAfterQuietSpell_ = false;
     double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
     double lastFlushMs_ = -1e9;
+    bool following_ = true;
 };
 
 } // namespace forms

@@ -284,8 +284,7 @@ TEST(Form1Caption, AFailedStartSaysSoUntilStopAndAFullListSaysSoAbove) {
     ASSERT_NE(claim, nullptr);
     TForm1 form(1);
     ASSERT_TRUE(form.CreateHandle(true, false));
-    const std::wstring notStarted =
-        L"Form1 - hook not started: another Velloran or program holds it";
+    const std::wstring notStarted = L"Form1 - not started: hook in use";
     form.Button1Click(nullptr);
     EXPECT_EQ(CaptionOf(form), notStarted);
     form.Button2Click(nullptr);

@@ -41,7 +41,7 @@ bool DestroyInHelper(int count, const std::wstring &prefix) {
     return FirstLineOf(output, "loaded") == std::vector<unsigned long>{1};
 }
 
-constexpr wchar_t kNotStarted[] = L"Form1 - hook not started: another Velloran or program holds it";
+constexpr wchar_t kNotStarted[] = L"Form1 - not started: hook in use";
 
 std::wstring CaptionOf(const ViewerProcess &viewer) {
     wchar_t caption[128] = {};
@@ -152,7 +152,7 @@ TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
                                                                {L"ByHand", L"posted by hand"}}));
 }
 
-TEST(HookControlFailure, StartThatFailsStillLeavesTheViewerRunning) {
+TEST(HookControlFailure, StartThatFailsSaysSoInTheTitleBar) {
     // The block's name is taken before the viewer loads the library, so StartCBTHook fails.
     // A program that ran the hook a moment ago may hold the block for a second or so.
     ASSERT_TRUE(WaitUntil([] { return !BlockExists(); }, 5000));
@@ -258,6 +258,25 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
     second.ClickStart();
     ASSERT_TRUE(DestroyInHelper(2, L"AfterClose"));
     EXPECT_EQ(listed(second, L"AfterClose", 2), Expected(L"AfterClose", 2));
+    EXPECT_EQ(second.Close(), 0u);
+    EXPECT_FALSE(NewProcessGetsTheLibrary());
+}
+
+TEST(TwoViewers, AFailedStartIsTriedAgainByTheNextStartHook) {
+    ViewerProcess first = ViewerProcess::Start();
+    ViewerProcess second = ViewerProcess::Start();
+    ASSERT_NE(first.Window(), nullptr);
+    ASSERT_NE(second.Window(), nullptr);
+    first.ClickStart();
+    second.ClickStart();
+    ASSERT_EQ(CaptionOf(second), kNotStarted);
+    EXPECT_EQ(first.Close(), 0u);
+    // No StopHook in between: the failed start left the viewer ready to try again.
+    second.ClickStart();
+    EXPECT_EQ(CaptionOf(second), L"Form1");
+    ASSERT_TRUE(DestroyInHelper(2, L"TriedAgain"));
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(second, L"TriedAgain").size() == 2; }, 5000));
+    EXPECT_EQ(RowsOf(second, L"TriedAgain"), Expected(L"TriedAgain", 2));
     EXPECT_EQ(second.Close(), 0u);
     EXPECT_FALSE(NewProcessGetsTheLibrary());
 }

@@ -405,3 +405,146 @@ TEST_F(ViewerTest, AnEarlyTimerDoesNotStopTheUpdates) {
     EXPECT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 2000))
         << "the pending row was shown";
 }
+
+namespace {
+
+// What a real click at the middle of `row` sends the list.
+void ClickRow(const ViewerProcess &viewer, int row) {
+    const RECT rect = viewer.ItemRect(row);
+    const LPARAM at = MAKELPARAM(rect.left + 20, (rect.top + rect.bottom) / 2);
+    PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(viewer.List(), WM_LBUTTONUP, 0, at);
+}
+
+void PressKey(const ViewerProcess &viewer, UINT key) {
+    PostMessageW(viewer.List(), WM_KEYDOWN, key, 0);
+    PostMessageW(viewer.List(), WM_KEYUP, key, 0xC0000000);
+}
+
+} // namespace
+
+TEST_F(ViewerTest, TheViewFollowsTheNewestRowOnlyWhileTheUserStaysThere) {
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    const auto report = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            windows.push_back(
+                std::make_unique<TestWindow>(L"Follow" + std::to_wstring(windows.size()), L"t"));
+            viewer->PostNotification(windows.back()->AsWParam());
+        }
+        ASSERT_TRUE(viewer->WaitForRows(static_cast<int>(windows.size())));
+    };
+    const auto newestIsShown = [&] {
+        const int newest = viewer->RowCount() - 1;
+        return WaitUntil(
+            [&] {
+                return viewer->SelectedIndex() == newest && viewer->FocusedIndex() == newest &&
+                       viewer->RowInView(newest);
+            },
+            2000);
+    };
+    report(60);
+    ASSERT_TRUE(newestIsShown());
+
+    struct Away {
+        const char *name;
+        std::function<void()> move;
+    };
+    const Away moves[] = {
+        {"a click on another row", [&] { ClickRow(*viewer, viewer->TopIndex() + 2); }},
+        {"the wheel",
+         [&] {
+             RECT bounds;
+             GetWindowRect(viewer->List(), &bounds);
+             PostMessageW(viewer->List(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 5),
+                          MAKELPARAM(bounds.left + 40, bounds.top + 60));
+         }},
+        {"Home", [&] { PressKey(*viewer, VK_HOME); }},
+        {"the up arrow", [&] { PressKey(*viewer, VK_UP); }},
+    };
+    struct Back {
+        const char *name;
+        std::function<void()> move;
+    };
+    const Back returns[] = {
+        {"End", [&] { PressKey(*viewer, VK_END); }},
+        {"a click on the last row",
+         [&] {
+             PressKey(*viewer, VK_END); // the last row in view, so that it can be clicked
+             Sleep(100);
+             ClickRow(*viewer, viewer->RowCount() - 1);
+         }},
+        {"the scroll bar paged down to the bottom",
+         [&] {
+             // What clicks below the bar's thumb send.
+             for (int page = 0; page < 20; ++page)
+                 PostMessageW(viewer->List(), WM_VSCROLL, SB_PAGEDOWN, 0);
+             PostMessageW(viewer->List(), WM_VSCROLL, SB_ENDSCROLL, 0);
+         }},
+        {"End", [&] { PressKey(*viewer, VK_END); }},
+    };
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(std::string(moves[i].name) + ", then " + returns[i].name);
+        moves[i].move();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !viewer->RowInView(viewer->RowCount() - 1) ||
+                       viewer->FocusedIndex() != viewer->RowCount() - 1;
+            },
+            2000))
+            << "the user moved away from the newest row";
+        Sleep(200);
+        const int selected = viewer->SelectedIndex(), focused = viewer->FocusedIndex();
+        const int top = viewer->TopIndex();
+        // Rows arrive over several update periods; the view stays where the user put it.
+        for (int round = 0; round < 3; ++round) {
+            report(2);
+            Sleep(150);
+        }
+        EXPECT_EQ(viewer->SelectedIndex(), selected);
+        EXPECT_EQ(viewer->FocusedIndex(), focused);
+        EXPECT_EQ(viewer->TopIndex(), top);
+        EXPECT_EQ(viewer->SelectedCount(), selected >= 0 ? 1 : 0);
+
+        returns[i].move();
+        Sleep(200);
+        report(1);
+        EXPECT_TRUE(newestIsShown()) << "following again";
+    }
+}
+
+TEST_F(ViewerTest, TheListFillsTheFormBelowTheButtonsAtEverySize) {
+    HWND form = viewer->Window();
+    RECT outer;
+    GetWindowRect(form, &outer);
+    RECT client;
+    GetClientRect(form, &client);
+    const int frameX = (outer.right - outer.left) - client.right;
+    const int frameY = (outer.bottom - outer.top) - client.bottom;
+    struct Size {
+        const char *name;
+        int width, height;  // the client area asked for
+        int shownW, shownH; // what it becomes
+    };
+    const Size sizes[] = {
+        {"taller and wider", 600, 500, 600, 500},
+        {"smaller again", 300, 150, 300, 150},
+        {"as small as it goes", 20, 20, 175, 100},
+        {"as at first", 334, 204, 334, 204},
+    };
+    for (const Size &size : sizes) {
+        SCOPED_TRACE(size.name);
+        SetWindowPos(form, nullptr, 0, 0, size.width + frameX, size.height + frameY,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                GetClientRect(form, &client);
+                return client.right == size.shownW && client.bottom == size.shownH;
+            },
+            2000))
+            << client.right << " x " << client.bottom;
+        EXPECT_TRUE(viewer->Responds());
+        ExpectPlace(form, viewer->List(), 0, 38, size.shownW, size.shownH - 38);
+        ExpectPlace(form, viewer->Button(L"Start Hook"), 10, 8, 75, 25);
+        ExpectPlace(form, viewer->Button(L"StopHook"), 90, 8, 75, 25);
+    }
+}

@@ -112,6 +112,9 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title) 
     }
     item->SetCaption(ClassName);
     item->SubItems().Add(Title);
+    // Not while the user reads elsewhere in the list.
+    if (!ListView1->Following())
+        return;
     const std::size_t last = ListView1->Items.Count() - 1;
     ListView1->Items.Item(last).SetSelected(true);
     ListView1->Items.Item(last).SetFocused(true);

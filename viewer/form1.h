@@ -30,9 +30,9 @@ private:
     // Posted by the reader when rows wait for the list.
     static constexpr UINT kRowsHandedOver = WM_APP + 2;
     static constexpr wchar_t kCaption[] = L"Form1";
-    static constexpr wchar_t kListFullCaption[] = L"Form1 - list full, no more rows are added";
-    static constexpr wchar_t kNotStartedCaption[] =
-        L"Form1 - hook not started: another Velloran or program holds it";
+    // Short enough for the title bar at the form's first width.
+    static constexpr wchar_t kListFullCaption[] = L"Form1 - list full";
+    static constexpr wchar_t kNotStartedCaption[] = L"Form1 - not started: hook in use";
 
     void HookMessage(forms::TMessage &Message);
     void RowsHandedOver(forms::TMessage &Message);
@@ -43,6 +43,7 @@ private:
     std::wstring ReadWindowTitle(HWND Wnd);
     bool StartHook();
     void StopHook();
+    void RemoveHook();
     void AdmitHookMessages();
     static UINT LibraryMessageNumber();
 

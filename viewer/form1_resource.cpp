@@ -23,6 +23,9 @@ const FormDescription kForm1Resource = {
     .scaled = false,
     .pixelsPerInch = 96,
     .textHeight = 12,
+    // The buttons stay whole, and the list keeps its header and a row.
+    .minClientWidth = 175,
+    .minClientHeight = 100,
 };
 
 const ControlDescription kButton1Resource = {
@@ -54,7 +57,8 @@ const ListViewDescription kListView1Resource = {
                 .height = 166,
                 .caption = L"",
                 .tabOrder = 2,
-                .align = TAlign::alBottom,
+                // Below the buttons, filling the rest of the form as it is sized.
+                .align = TAlign::alNone,
                 .anchors = akLeft | akTop | akRight | akBottom},
     .gridLines = true,
     .multiSelect = false,

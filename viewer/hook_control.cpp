@@ -49,6 +49,13 @@ void TForm1::Button1Click(forms::TObject *) {
     hHookLib = platform::HandleValue(platform::LoadModule(kHookLibraryFile));
     hookNotStarted_ = !StartHook();
     ShowState();
+    // Not running: whatever the start left (a hook without its message) is removed and the
+    // reference goes again, so that the next Start Hook tries again.
+    if (hookNotStarted_ && hHookLib != 0) {
+        RemoveHook();
+        platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
+        hHookLib = 0;
+    }
     if (platform::QueryPlatformVersion().major >= 6)
         AdmitHookMessages();
 }
@@ -95,9 +102,13 @@ void TForm1::StopHook() {
     ShowState();
     if (hHookLib == 0)
         return;
+    RemoveHook();
+    platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
+    hHookLib = 0;
+}
+
+void TForm1::RemoveHook() {
     // On the thread that started it; here, when that thread does not answer.
     if (reader_ == nullptr || !reader_->Running() || !reader_->StopHook())
         StopCBTHook();
-    platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
-    hHookLib = 0;
 }

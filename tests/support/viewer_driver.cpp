@@ -173,6 +173,20 @@ std::vector<ListRow> ViewerProcess::Rows() const {
     return rows;
 }
 
+RECT ViewerProcess::ItemRect(int row) const {
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    RemoteBuffer remote(process_.Id(), sizeof(RECT));
+    if (remote.Address() == nullptr || !remote.Write(0, &rect, sizeof(rect)))
+        return {};
+    SendMessageW(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(0, &rect, sizeof(rect));
+    return rect;
+}
+
+int ViewerProcess::TopIndex() const {
+    return static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+}
+
 int ViewerProcess::SelectedIndex() const {
     return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
 }

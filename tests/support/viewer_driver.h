@@ -50,6 +50,9 @@ public:
     // A cell read into a buffer of `chars` characters with `guard` more behind it, as the list
     // left them; every character starts as 0xFFFF.
     std::wstring CellBuffer(int row, int column, int chars, int guard) const;
+    // Where row `row` lies in the list's client area.
+    RECT ItemRect(int row) const;
+    int TopIndex() const;
     int SelectedIndex() const;
     int SelectedCount() const;
     int FocusedIndex() const;

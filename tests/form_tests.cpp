@@ -362,3 +362,30 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
     form.Button2Click(nullptr);
     form.DestroyHandle();
 }
+
+TEST(Form1Copy, CtrlCCopiesTheSelectedRow) {
+    TForm1 form;
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    testing_support::TestWindow first(L"FirstRow", L"one"), second(L"SecondRow", L"two\tcells");
+    PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
+    PostMessageW(form.Handle(), WM_APP + 1, second.AsWParam(), 0);
+    const HWND list = form.ListView1->Handle();
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 1; }, 3000));
+    BYTE keys[256];
+    ASSERT_TRUE(GetKeyboardState(keys));
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(list, WM_KEYDOWN, 'C', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    std::wstring text;
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t *>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    EXPECT_EQ(text, L"SecondRow\ttwo cells\r\n");
+    form.DestroyHandle();
+}

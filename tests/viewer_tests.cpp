@@ -548,3 +548,100 @@ TEST_F(ViewerTest, TheListFillsTheFormBelowTheButtonsAtEverySize) {
         ExpectPlace(form, viewer->Button(L"StopHook"), 90, 8, 75, 25);
     }
 }
+
+namespace {
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return L"<clipboard busy>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto *locked = static_cast<const wchar_t *>(GlobalLock(data))) {
+            text = locked;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(const std::wstring &text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto *target = static_cast<wchar_t *>(GlobalLock(memory));
+    std::copy_n(text.c_str(), text.size() + 1, target);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// Opens the list's context menu from the keyboard (the menu key) and chooses item `index`.
+bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {
+    PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
+    HWND menu = nullptr;
+    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+    if (!WaitUntil(
+            [&] {
+                menu = FindWindowW(L"#32768", nullptr);
+                return menu != nullptr && IsWindowVisible(menu) &&
+                       GetWindowThreadProcessId(menu, nullptr) == thread;
+            },
+            3000))
+        return false;
+    for (int i = 0; i <= index; ++i)
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, 3000);
+}
+
+} // namespace
+
+TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
+    struct Row {
+        const wchar_t *className;
+        const wchar_t *title;
+        const wchar_t *copied; // the title as a line holds it
+    };
+    const Row rows[] = {
+        {L"CopyPlain", L"plain title", L"plain title"},
+        {L"CopyTabs", L"a\tb\tc", L"a b c"},
+        {L"CopyBreaks", L"line1\r\nline2\n", L"line1  line2 "},
+        {L"CopyEmpty", L"", L""},
+    };
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::wstring all = L"CLASS\tTITLE\r\n";
+    for (const Row &row : rows) {
+        windows.push_back(std::make_unique<TestWindow>(row.className, row.title));
+        viewer->PostNotification(windows.back()->AsWParam());
+        all += std::wstring(row.className) + L"\t" + row.copied + L"\r\n";
+    }
+    ASSERT_TRUE(viewer->WaitForRows(4));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 3; }, 2000));
+    SetForegroundWindow(viewer->Window());
+
+    PutOnClipboard(L"before");
+    ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyEmpty\t\r\n"; }, 2000))
+        << testing::PrintToString(ClipboardText());
+    ClickRow(*viewer, 1);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 2000));
+    ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyTabs\ta b c\r\n"; }, 2000))
+        << testing::PrintToString(ClipboardText());
+    ASSERT_TRUE(ChooseFromContextMenu(*viewer, 1)) << "Copy all rows";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == all; }, 2000))
+        << testing::PrintToString(ClipboardText());
+
+    // The clipboard held by another program: no copy, and the list as it was.
+    PutOnClipboard(L"held");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const bool chosen = ChooseFromContextMenu(*viewer, 1);
+    Sleep(300);
+    CloseClipboard();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(ClipboardText(), L"held");
+    EXPECT_TRUE(viewer->Responds());
+    EXPECT_EQ(viewer->RowCount(), 4);
+    EXPECT_EQ(viewer->CellText(2, 1), L"line1\r\nline2\n") << "the list keeps the text as read";
+}

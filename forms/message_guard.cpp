@@ -1,5 +1,7 @@
 #include "forms/message_guard.h"
 
+#include <commctrl.h>
+
 namespace forms {
 
 namespace {
@@ -44,10 +46,29 @@ bool IsReadable(const void *address, SIZE_T size) {
     return start + size <= end;
 }
 
-// A notification from one of `window`'s own children, whose header lies in this process.
+// What the handler of a notification reads of it: the whole of the structure it comes in.
+SIZE_T NotificationSize(UINT code) {
+    switch (code) {
+    case LVN_GETDISPINFOW:
+    case LVN_BEGINLABELEDITW:
+    case LVN_ENDLABELEDITW:
+        return sizeof(NMLVDISPINFOW);
+    case LVN_ODFINDITEMW:
+        return sizeof(NMLVFINDITEMW);
+    case LVN_ITEMCHANGED:
+        return sizeof(NMLISTVIEW);
+    case LVN_KEYDOWN:
+        return sizeof(NMLVKEYDOWN);
+    default:
+        return sizeof(NMHDR);
+    }
+}
+
+// A notification from one of `window`'s own children, which lies whole in this process.
 bool IsOwnChildsNotification(HWND window, LPARAM lParam) {
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
-    if (header == nullptr || !IsReadable(header, sizeof(NMHDR)))
+    if (header == nullptr || !IsReadable(header, sizeof(NMHDR)) ||
+        !IsReadable(header, NotificationSize(header->code)))
         return false;
     return header->hwndFrom != nullptr && GetParent(header->hwndFrom) == window;
 }

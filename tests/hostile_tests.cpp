@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -468,4 +469,42 @@ TEST(HostileNeighbourReader, AReaderThatCannotBeReachedDoesNotKeepTheViewerOrIts
     PostMessageW(viewer.Window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.Process().Wait(20000), 0u) << "the viewer ended";
     EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";
+}
+
+TEST_F(HostileNeighbour, NotificationsThatEndInMemoryThatCannotBeReadAreDropped) {
+    Report(2, L"Before");
+    // Two pages in the viewer's process, of which only the first can be read: each notification
+    // begins on it and runs past its end.
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, viewer->Process().Id());
+    ASSERT_NE(process, nullptr);
+    auto *pages =
+        static_cast<char *>(VirtualAllocEx(process, nullptr, 0x2000, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(VirtualAllocEx(process, pages, 0x1000, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    struct Case {
+        const char *name;
+        UINT code;
+        SIZE_T readable; // bytes of it before the end of the page
+    };
+    const Case cases[] = {
+        {"a display-info request", LVN_GETDISPINFOW, sizeof(NMHDR)},
+        {"an edit's end", LVN_ENDLABELEDITW, sizeof(NMHDR) + 8},
+        {"a find request", LVN_ODFINDITEMW, sizeof(NMHDR) + 4},
+        {"an item change", LVN_ITEMCHANGED, sizeof(NMHDR)},
+        {"a key", LVN_KEYDOWN, sizeof(NMHDR)},
+        {"a header cut short", LVN_GETDISPINFOW, sizeof(NMHDR) - 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NMHDR header{viewer->List(), 0, c.code};
+        char *at = pages + 0x1000 - c.readable;
+        WriteProcessMemory(process, at, &header, std::min<SIZE_T>(sizeof(header), c.readable), nullptr);
+        PostMessageW(viewer->Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(at));
+    }
+    Report(1, L"After");
+    EXPECT_EQ(viewer->Rows(), expected);
+    EXPECT_TRUE(viewer->Responds());
+    VirtualFreeEx(process, pages, 0, MEM_RELEASE);
+    CloseHandle(process);
 }

@@ -72,6 +72,18 @@ private:
     bool withChildren_;
 };
 
+// A cell's text into `out`, at most `capacity` characters; with `out` null, only its length.
+std::size_t CopyText(const wchar_t *text, wchar_t *out, std::size_t capacity) {
+    std::size_t length = 0;
+    while (text[length] != L'\0')
+        ++length;
+    if (out == nullptr)
+        return length;
+    length = std::min(length, capacity);
+    std::copy_n(text, length, out);
+    return length;
+}
+
 } // namespace
 
 void TListColumn::SetCaption(const std::wstring &caption) {
@@ -369,16 +381,8 @@ std::size_t TListView::CellText(std::size_t row, int column, wchar_t *out,
             return 0;
         return OnCellText(row, field, out, capacity);
     }
-    const wchar_t *text =
-        field == TListColumns::kCaptionField ? rows_.Caption(row) : rows_.SubItem(row);
-    std::size_t length = 0;
-    while (text[length] != L'\0')
-        ++length;
-    if (out == nullptr)
-        return length;
-    length = std::min(length, capacity);
-    std::copy_n(text, length, out);
-    return length;
+    return CopyText(field == TListColumns::kCaptionField ? rows_.Caption(row) : rows_.SubItem(row),
+                    out, capacity);
 }
 
 std::size_t TListView::HeaderText(int column, wchar_t *out, std::size_t capacity) const {
@@ -392,14 +396,7 @@ std::size_t TListView::HeaderText(int column, wchar_t *out, std::size_t capacity
     const wchar_t *text = caption;
     while (*text == L' ')
         ++text;
-    std::size_t length = 0;
-    while (text[length] != L'\0')
-        ++length;
-    if (out == nullptr)
-        return length;
-    length = std::min(length, capacity);
-    std::copy_n(text, length, out);
-    return length;
+    return CopyText(text, out, capacity);
 }
 
 bool TListView::CopyRows(std::size_t first, std::size_t count, bool withHeader) {

@@ -389,3 +389,27 @@ TEST(Form1Copy, CtrlCCopiesTheSelectedRow) {
     EXPECT_EQ(text, L"SecondRow\ttwo cells\r\n");
     form.DestroyHandle();
 }
+
+TEST(Form1Reader, RowsTheHandOverRefusesAreSaidInTheTitleAsAFullList) {
+    // The hand-over holds as many rows as the list: two here.
+    TForm1 form(2);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(
+            std::make_unique<testing_support::TestWindow>(L"Waiting" + std::to_wstring(i), L"t"));
+        PostMessageW(reader, WM_APP + 1, windows.back()->AsWParam(), 0);
+    }
+    // This thread takes nothing meanwhile: the third row finds the hand-over full.
+    Sleep(500);
+    ASSERT_TRUE(
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 2; }, 3000));
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return CaptionOf(form).find(L"list full") != std::wstring::npos; }, 2000))
+        << "the list itself refused nothing";
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}

@@ -499,7 +499,8 @@ TEST_F(HostileNeighbour, NotificationsThatEndInMemoryThatCannotBeReadAreDropped)
         SCOPED_TRACE(c.name);
         NMHDR header{viewer->List(), 0, c.code};
         char *at = pages + 0x1000 - c.readable;
-        WriteProcessMemory(process, at, &header, std::min<SIZE_T>(sizeof(header), c.readable), nullptr);
+        WriteProcessMemory(process, at, &header, std::min<SIZE_T>(sizeof(header), c.readable),
+                           nullptr);
         PostMessageW(viewer->Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(at));
     }
     Report(1, L"After");

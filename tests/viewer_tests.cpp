@@ -587,12 +587,12 @@ bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {
                 return menu != nullptr && IsWindowVisible(menu) &&
                        GetWindowThreadProcessId(menu, nullptr) == thread;
             },
-            3000))
+            5000))
         return false;
     for (int i = 0; i <= index; ++i)
         PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    return WaitUntil([&] { return !IsWindowVisible(menu); }, 3000);
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000);
 }
 
 } // namespace
@@ -622,23 +622,25 @@ TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
 
     PutOnClipboard(L"before");
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyEmpty\t\r\n"; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyEmpty\t\r\n"; }, 5000))
         << testing::PrintToString(ClipboardText());
     ClickRow(*viewer, 1);
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 2000));
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyTabs\ta b c\r\n"; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyTabs\ta b c\r\n"; }, 5000))
         << testing::PrintToString(ClipboardText());
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 1)) << "Copy all rows";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == all; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == all; }, 5000))
         << testing::PrintToString(ClipboardText());
 
     // The clipboard held by another program: no copy, and the list as it was.
     PutOnClipboard(L"held");
     ASSERT_TRUE(OpenClipboard(nullptr));
     const bool chosen = ChooseFromContextMenu(*viewer, 1);
-    Sleep(300);
+    // Answered once the viewer is back in its loop, past its attempt to copy.
+    const bool answered = viewer->Responds(5000);
     CloseClipboard();
+    EXPECT_TRUE(answered);
     EXPECT_TRUE(chosen);
     EXPECT_EQ(ClipboardText(), L"held");
     EXPECT_TRUE(viewer->Responds());

@@ -24,7 +24,6 @@ public:
 
     // False when the thread or its window could not be made.
     bool Running() const { return window_ != nullptr; }
-    HWND Window() const { return window_; }
     // StartCBTHook and StopCBTHook, called on the reader's thread for its window. False when the
     // reader did not answer in time (StopHook) or the start failed.
     bool StartHook();

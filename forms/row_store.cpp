@@ -6,13 +6,13 @@
 namespace forms {
 
 RowStore::RowStore(std::size_t rowLimit)
-    : rowLimit_(rowLimit), chunkLimit_(rowLimit * kCharsPerRow / kChunkChars + 1) {
-    rowBlocks_.reserve(rowLimit_ / kRowsPerBlock + 1);
+    : rowLimit_(rowLimit), chunkLimit_(rowLimit * kCharsPerRow / kChunkChars + 1),
+      rowList_(rowLimit) {
     chunks_.reserve(chunkLimit_);
 }
 
 std::optional<std::size_t> RowStore::Append() {
-    if (full_ || count_ >= rowLimit_) {
+    if (full_ || Count() >= rowLimit_) {
         full_ = true;
         return std::nullopt;
     }
@@ -22,16 +22,11 @@ std::optional<std::size_t> RowStore::Append() {
         full_ = true;
         return std::nullopt;
     }
-    if (count_ % kRowsPerBlock == 0) {
-        Row *block = new (std::nothrow) Row[kRowsPerBlock];
-        if (block == nullptr) {
-            full_ = true;
-            return std::nullopt;
-        }
-        rowBlocks_.emplace_back(block);
+    if (rowList_.Append() == nullptr) {
+        full_ = true;
+        return std::nullopt;
     }
-    RowAt(count_) = Row{};
-    return count_++;
+    return Count() - 1;
 }
 
 bool RowStore::SetCaption(std::size_t row, std::wstring_view text) {
@@ -43,7 +38,7 @@ bool RowStore::SetSubItem(std::size_t row, std::wstring_view text) {
 }
 
 bool RowStore::SetText(std::size_t row, std::uint32_t Row::*field, std::wstring_view text) {
-    if (row >= count_)
+    if (row >= Count())
         return false;
     const std::uint32_t offset = Store(text);
     if (offset == kNotStored)

@@ -5,6 +5,8 @@
 // Rows come from whatever any program on the desktop reports, so the store has a limit: past it,
 // or when memory runs out, it refuses more, and the rows it has stay as they are. Every block it
 // will ever need the bookkeeping for is reserved at the start, so nothing fails half-way.
+#include "forms/block_list.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,7 +19,7 @@ class RowStore {
 public:
     explicit RowStore(std::size_t rowLimit);
 
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return rowList_.Count(); }
     // True once a row has been refused: at the limit, or when memory ran out.
     bool Full() const { return full_; }
     // A new last row with an empty caption and no sub-item; its index. Nothing when full.
@@ -38,7 +40,6 @@ public:
 
 private:
     static constexpr std::uint32_t kChunkChars = 1u << 16;
-    static constexpr std::size_t kRowsPerBlock = 4096;
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     static constexpr std::uint32_t kNotStored = 0xFFFFFFFEu;
 
@@ -47,10 +48,8 @@ private:
         std::uint32_t subItem = kEmpty;
     };
 
-    Row &RowAt(std::size_t row) { return rowBlocks_[row / kRowsPerBlock][row % kRowsPerBlock]; }
-    const Row &RowAt(std::size_t row) const {
-        return rowBlocks_[row / kRowsPerBlock][row % kRowsPerBlock];
-    }
+    Row &RowAt(std::size_t row) { return rowList_[row]; }
+    const Row &RowAt(std::size_t row) const { return rowList_[row]; }
     bool SetText(std::size_t row, std::uint32_t Row::*field, std::wstring_view text);
     // The text's offset, kEmpty for an empty text, kNotStored when it could not be stored.
     std::uint32_t Store(std::wstring_view text);
@@ -60,9 +59,8 @@ private:
 
     std::size_t rowLimit_;
     std::size_t chunkLimit_;
-    std::size_t count_ = 0;
     bool full_ = false;
-    std::vector<std::unique_ptr<Row[]>> rowBlocks_;
+    BlockList<Row> rowList_;
     std::vector<std::unique_ptr<wchar_t[]>> chunks_;
     std::uint32_t used_ = kChunkChars; // characters used in the last chunk
 };

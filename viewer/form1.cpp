@@ -5,6 +5,7 @@
 #include "viewer/form1_resource.h"
 #include "viewer/window_text.h"
 
+#include <cwchar>
 #include <optional>
 
 TForm1 *Form1 = nullptr;
@@ -23,7 +24,8 @@ bool IsBlank(std::wstring_view text) {
 
 TForm1::TForm1() : TForm1(kListView1Resource.rowLimit) {}
 
-TForm1::TForm1(std::size_t rowLimit) : TForm(kForm1Resource), rowLimit_(rowLimit) {
+TForm1::TForm1(std::size_t rowLimit)
+    : TForm(kForm1Resource), rowLimit_(rowLimit), facts_(rowLimit), programs_(rowLimit) {
     Button1 = AddButton(kButton1Resource, [this](forms::TObject *Sender) { Button1Click(Sender); });
     Button2 = AddButton(kButton2Resource, [this](forms::TObject *Sender) { Button2Click(Sender); });
     forms::ListViewDescription list = kListView1Resource;
@@ -33,6 +35,14 @@ TForm1::TForm1(std::size_t rowLimit) : TForm(kForm1Resource), rowLimit_(rowLimit
     OnDestroy = [this](forms::TObject *Sender) { FormDestroy(Sender); };
     BindMessage(kHookMessage, [this](forms::TMessage &Message) { HookMessage(Message); });
     BindMessage(kRowsHandedOver, [this](forms::TMessage &Message) { RowsHandedOver(Message); });
+    BindMessage(WM_TIMER, [this](forms::TMessage &Message) { TimerFired(Message); });
+    ListView1->OnCellText = [this](std::size_t row, int field, wchar_t *out, std::size_t capacity) {
+        return CellText(row, field, out, capacity);
+    };
+    ListView1->OnColumnsMenu = [this](HMENU menu, UINT firstCommand) {
+        AddColumnChoices(menu, firstCommand);
+    };
+    ListView1->OnColumnChosen = [this](UINT choice) { ColumnChosen(choice); };
     libraryMessage_ = LibraryMessageNumber();
     if (libraryMessage_ != 0 && libraryMessage_ != kHookMessage)
         BindMessage(libraryMessage_, [this](forms::TMessage &Message) { HookMessage(Message); });
@@ -60,26 +70,40 @@ void TForm1::HookMessage(forms::TMessage &Message) {
     // rather than a row whose title was lost.
     const std::wstring Title = ReadWindowTitle(Wnd);
     const std::wstring ClassName = ReadClassName(Wnd);
-    AddWindowRow(ClassName, Title);
+    if (ClassName.empty())
+        CountGone(1);
+    else
+        AddWindowRow(ClassName, Title, ReadWindowFacts(Wnd));
+    LookUpPrograms();
     FlushIfOverdue();
 }
 
 void TForm1::RowsHandedOver(forms::TMessage &) {
     // Any program may post this too: it only takes what the reader has handed over.
     AddHandedOverRows();
+    LookUpPrograms();
     FlushIfOverdue();
 }
 
 void TForm1::AddHandedOverRows() {
     if (reader_ == nullptr)
         return;
-    reader_->TakeRows().ForEach(
-        [this](const ReadRow &row) { AddWindowRow(row.ClassName.View(), row.Title.View()); });
+    reader_->TakeRows().ForEach([this](const ReadRow &row) {
+        AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts);
+    });
     // A row the hand-over refused is a row the list did not get, as if the list had refused it.
     if (reader_->TakeRefused()) {
         listFull_ = true;
         ShowState();
     }
+    CountGone(reader_->TakeGone());
+}
+
+void TForm1::CountGone(std::uint64_t reports) {
+    if (reports == 0)
+        return;
+    goneBeforeRead_ += reports;
+    ShowStateSoon();
 }
 
 std::wstring TForm1::ReadWindowTitle(HWND Wnd) {
@@ -91,25 +115,116 @@ std::wstring TForm1::ReadClassName(HWND Wnd) {
 }
 
 void TForm1::ShowState() {
-    // The title bar says why the list stopped growing, or that the hook did not start.
-    const wchar_t *caption = listFull_         ? kListFullCaption
+    // The title bar says why the list stopped growing, that the hook did not start, or how many
+    // reported windows were gone before they could be read.
+    wchar_t caption[64];
+    if (listFull_ || hookNotStarted_ || goneBeforeRead_ == 0) {
+        std::wcscpy(caption, listFull_         ? kListFullCaption
                              : hookNotStarted_ ? kNotStartedCaption
-                                               : kCaption;
-    if (caption == shownCaption_)
+                                               : kCaption);
+    } else {
+        constexpr wchar_t kGone[] = L" gone before read";
+        std::wcscpy(caption, kCaption);
+        std::size_t length = std::wcslen(caption);
+        caption[length++] = L' ';
+        caption[length++] = L'-';
+        caption[length++] = L' ';
+        length += FormatNumber(goneBeforeRead_, 10, 1, caption + length);
+        std::wcscpy(caption + length, kGone);
+    }
+    goneShown_ = goneBeforeRead_;
+    stateShownMs_ = GetTickCount();
+    if (std::wcscmp(caption, shownCaption_) == 0)
         return;
-    shownCaption_ = caption;
+    std::wcscpy(shownCaption_, caption);
     SetCaption(caption);
 }
 
-void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title) {
+void TForm1::ShowStateSoon() {
+    // A flood of lost reports must not redraw the title bar for each of them.
+    if (stateTimerSet_)
+        return;
+    const DWORD since = GetTickCount() - stateShownMs_;
+    if (since >= kStateIntervalMs) {
+        ShowState();
+        return;
+    }
+    stateTimerSet_ = SetTimer(Handle(), kStateTimer, kStateIntervalMs - since, nullptr) != 0;
+}
+
+void TForm1::LookUpPrograms() {
+    if (programs_.LookUp(GetTickCount()) && ListView1->Columns.IndexOf(kProgramField) >= 0)
+        InvalidateRect(ListView1->Handle(), nullptr, FALSE);
+    // Names still missing are looked for again when it is next time to.
+    if (programs_.Missing() && !lookUpTimerSet_)
+        lookUpTimerSet_ =
+            SetTimer(Handle(), kLookUpTimer, ProgramNames::kLookUpIntervalMs, nullptr) != 0;
+}
+
+void TForm1::TimerFired(forms::TMessage &Message) {
+    // Any program may post these too: each only does what is due anyway.
+    if (Message.WParam == kStateTimer) {
+        KillTimer(Handle(), kStateTimer);
+        stateTimerSet_ = false;
+        if (goneShown_ != goneBeforeRead_)
+            ShowState();
+    } else if (Message.WParam == kLookUpTimer) {
+        KillTimer(Handle(), kLookUpTimer);
+        lookUpTimerSet_ = false;
+        LookUpPrograms();
+    }
+}
+
+std::size_t TForm1::CellText(std::size_t row, int field, wchar_t *out,
+                             std::size_t capacity) const {
+    if (row >= facts_.Count())
+        return 0;
+    return FormatCell(field, facts_[row], programs_, out, capacity);
+}
+
+void TForm1::AddColumnChoices(HMENU menu, UINT firstCommand) const {
+    UINT command = firstCommand;
+    for (const OptionalColumn &column : kOptionalColumns) {
+        const bool shown = ListView1->Columns.IndexOf(column.field) >= 0;
+        AppendMenuW(menu, MF_STRING | (shown ? MF_CHECKED : MF_UNCHECKED), command++,
+                    column.menuText);
+    }
+}
+
+void TForm1::ColumnChosen(UINT choice) {
+    if (choice >= std::size(kOptionalColumns))
+        return;
+    const OptionalColumn &column = kOptionalColumns[choice];
+    const int shownAt = ListView1->Columns.IndexOf(column.field);
+    if (shownAt >= 0) {
+        ListView1->Columns.Delete(shownAt);
+        return;
+    }
+    forms::TListColumn added = ListView1->Columns.Add(column.field);
+    added.SetCaption(column.caption);
+    added.SetWidth(column.width);
+}
+
+void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
+                          const WindowFacts &Facts) {
     if (IsBlank(ClassName))
         return;
-    std::optional<forms::TListItem> item = ListView1->Items.Add();
+    // The facts first: a row is never shown without them.
+    RowFacts *facts = facts_.Append();
+    std::optional<forms::TListItem> item =
+        facts != nullptr ? ListView1->Items.Add() : std::optional<forms::TListItem>();
     if (!item) {
+        if (facts != nullptr)
+            facts_.DropLast();
         listFull_ = true;
         ShowState();
         return;
     }
+    facts->ReadTime = Facts.ReadTime;
+    facts->Window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(Facts.Window));
+    facts->ThreadId = Facts.ThreadId;
+    facts->ProcessId = Facts.ProcessId;
+    facts->Program = programs_.Find(Facts.ProcessId, Facts.ReadTime);
     item->SetCaption(ClassName);
     item->SubItems().Add(Title);
     // Not while the user reads elsewhere in the list.

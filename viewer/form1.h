@@ -1,7 +1,10 @@
 #pragma once
 // The viewer's one window: two buttons that start and stop the hook, and the list of windows
 // reported as about to be destroyed.
+#include "forms/block_list.h"
 #include "forms/form.h"
+#include "viewer/optional_columns.h"
+#include "viewer/program_names.h"
 #include "viewer/report_reader.h"
 
 #include <cstdint>
@@ -33,12 +36,24 @@ private:
     // Short enough for the title bar at the form's first width.
     static constexpr wchar_t kListFullCaption[] = L"Form1 - list full";
     static constexpr wchar_t kNotStartedCaption[] = L"Form1 - not started: hook in use";
+    static constexpr UINT_PTR kStateTimer = 1;
+    static constexpr UINT_PTR kLookUpTimer = 2;
+    // The title changes at most this often, as the list's updates do while rows keep coming.
+    static constexpr DWORD kStateIntervalMs = 100;
 
     void HookMessage(forms::TMessage &Message);
     void RowsHandedOver(forms::TMessage &Message);
     void AddHandedOverRows();
-    void AddWindowRow(std::wstring_view ClassName, std::wstring_view Title);
+    void AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
+                      const WindowFacts &Facts);
+    void CountGone(std::uint64_t reports);
     void ShowState();
+    void ShowStateSoon();
+    void LookUpPrograms();
+    void TimerFired(forms::TMessage &Message);
+    std::size_t CellText(std::size_t row, int field, wchar_t *out, std::size_t capacity) const;
+    void AddColumnChoices(HMENU menu, UINT firstCommand) const;
+    void ColumnChosen(UINT choice);
     std::wstring ReadClassName(HWND Wnd);
     std::wstring ReadWindowTitle(HWND Wnd);
     bool StartHook();
@@ -54,7 +69,15 @@ private:
     std::unique_ptr<ReportReader> reader_;
     bool listFull_ = false;
     bool hookNotStarted_ = false; // the last start failed, and no stop came since
-    const wchar_t *shownCaption_ = kCaption;
+    std::uint64_t goneBeforeRead_ = 0; // reports of windows that could no longer be read
+    std::uint64_t goneShown_ = 0;
+    bool stateTimerSet_ = false;
+    DWORD stateShownMs_ = 0;
+    bool lookUpTimerSet_ = false;
+    wchar_t shownCaption_[64] = L"Form1";
+    // One for each row of the list, in the same order.
+    forms::BlockList<RowFacts> facts_;
+    ProgramNames programs_;
 };
 
 extern TForm1 *Form1;

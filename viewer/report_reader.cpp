@@ -15,12 +15,6 @@ constexpr UINT kWakeRetryMs = 50;
 // A command the reader does not answer within this long is given up (a reader that is held).
 constexpr DWORD kCommandTimeoutMs = 5000;
 
-std::uint64_t UtcNow() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
 } // namespace
 
 BOOL(WINAPI *ReportReader::PostWakeUp)(HWND, UINT, WPARAM, LPARAM) = PostMessageW;
@@ -150,7 +144,6 @@ void ReportReader::RunPendingCommand() {
 
 void ReportReader::Read(HWND Wnd) {
     ReadRow row;
-    row.Window = Wnd;
     DWORD owner = 0;
     // The viewer's own windows belong to its other thread, which may be busy drawing: their
     // title is read as the system keeps it, never by asking that thread. Title before class
@@ -160,12 +153,13 @@ void ReportReader::Read(HWND Wnd) {
     else
         ReadTitleInto(Wnd, row.Title);
     ReadClassNameInto(Wnd, row.ClassName);
-    // A window already gone has no class to read, and gives no row.
-    if (row.ClassName.length == 0)
+    // A window already gone has no class to read, and gives no row; it is counted.
+    if (row.ClassName.length == 0) {
+        if (rows_.CountGone())
+            Wake();
         return;
-    // After the class, so that they add nothing before the read that decides the row.
-    row.ReadTime = UtcNow();
-    row.ThreadId = platform::WindowThread(Wnd, row.ProcessId);
+    }
+    row.Facts = ReadWindowFacts(Wnd);
     if (rows_.Put(row))
         Wake();
 }

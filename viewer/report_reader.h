@@ -35,6 +35,8 @@ public:
     RowHandOver::Batch TakeRows() { return rows_.Take(); }
     // True once a row was refused (no room or no memory) since the last call.
     bool TakeRefused() { return rows_.TakeRefused(); }
+    // Reports since the last call whose window was gone before it could be read.
+    std::uint64_t TakeGone() { return rows_.TakeGone(); }
 
     // How the wake-up is posted; a test may make it fail, as a full queue does on Windows.
     static BOOL(WINAPI *PostWakeUp)(HWND, UINT, WPARAM, LPARAM);

@@ -55,6 +55,12 @@ bool RowHandOver::Put(const ReadRow &row) {
     return !std::exchange(wakeOnItsWay_, true);
 }
 
+bool RowHandOver::CountGone() {
+    const Locked locked(lock_);
+    ++gone_;
+    return !std::exchange(wakeOnItsWay_, true);
+}
+
 void RowHandOver::WakeFailed() {
     const Locked locked(lock_);
     wakeOnItsWay_ = false;
@@ -62,7 +68,7 @@ void RowHandOver::WakeFailed() {
 
 bool RowHandOver::TakeOwedWake() {
     const Locked locked(lock_);
-    if (wakeOnItsWay_ || (waiting_ == 0 && !refused_))
+    if (wakeOnItsWay_ || (waiting_ == 0 && !refused_ && gone_ == 0))
         return false;
     wakeOnItsWay_ = true;
     return true;
@@ -79,4 +85,9 @@ RowHandOver::Batch RowHandOver::Take() {
 bool RowHandOver::TakeRefused() {
     const Locked locked(lock_);
     return std::exchange(refused_, false);
+}
+
+std::uint64_t RowHandOver::TakeGone() {
+    const Locked locked(lock_);
+    return std::exchange(gone_, 0);
 }

@@ -3,6 +3,7 @@
 // rows belong to the window's thread alone; this only carries them across, in the order read.
 // It allocates without throwing: when memory runs out, a row is refused, as a full list
 // refuses it, and the reader goes on.
+#include "viewer/window_facts.h"
 #include "viewer/window_text.h"
 
 #include <windows.h>
@@ -13,12 +14,7 @@
 struct ReadRow {
     WindowText ClassName;
     WindowText Title;
-    HWND Window;
-    // When it was read, as a UTC file time; and the window's thread and process, 0 when it was
-    // gone by then.
-    std::uint64_t ReadTime;
-    DWORD ThreadId;
-    DWORD ProcessId;
+    WindowFacts Facts;
 };
 
 class RowHandOver {
@@ -56,6 +52,8 @@ public:
     // Keeps the row, or counts it refused. True when the receiver must now be woken: something
     // waits for it and no wake-up is on its way.
     bool Put(const ReadRow &row);
+    // Counts a report whose window was gone before it could be read; true as Put.
+    bool CountGone();
     // The wake-up that Put asked for could not be sent: one is owed again.
     void WakeFailed();
     // True, with a wake-up now on its way, when one is owed and none is.
@@ -64,6 +62,8 @@ public:
     Batch Take();
     // True once a row has been refused since the last call.
     bool TakeRefused();
+    // The reports counted gone since the last call.
+    std::uint64_t TakeGone();
 
 private:
     static constexpr std::size_t kRowsPerBlock = 32;
@@ -78,6 +78,7 @@ private:
     Block *last_ = nullptr;
     std::size_t waiting_ = 0;
     std::size_t limit_;
+    std::uint64_t gone_ = 0;
     bool refused_ = false;
     bool wakeOnItsWay_ = false;
 };

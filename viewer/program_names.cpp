@@ -1,0 +1,217 @@
+#include "viewer/program_names.h"
+
+#include "viewer/window_facts.h"
+
+#include <tlhelp32.h>
+
+#include <limits>
+#include <new>
+
+namespace {
+
+// Enough to read a process's times from Vista on, granted even for elevated programs; earlier
+// versions know only the wider right.
+constexpr DWORD kQueryLimitedInformation = 0x1000;
+constexpr std::uint64_t kHeld = std::numeric_limits<std::uint64_t>::max();
+// A process that could not be opened is not asked again for this long (file-time units, 1 s):
+// its rows meanwhile show no name, which is never a wrong one.
+constexpr std::uint64_t kUnopenedFor = 10'000'000;
+// A process not in the list this many times is given up.
+constexpr std::uint8_t kMostTries = 5;
+constexpr DWORD kLetGoIntervalMs = 2000;
+
+std::uint64_t FileTimeValue(const FILETIME &time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+const wchar_t *FileNameOf(const wchar_t *path) {
+    const wchar_t *name = path;
+    for (const wchar_t *at = path; *at != L'\0'; ++at) {
+        if (*at == L'\\' || *at == L'/')
+            name = at + 1;
+    }
+    return name;
+}
+
+bool HasEnded(HANDLE process) {
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+std::size_t Slot(DWORD processId, std::size_t size) {
+    // Process numbers are multiples of four.
+    return static_cast<std::size_t>((processId >> 2) * 2654435761u) & (size - 1);
+}
+
+} // namespace
+
+ProgramNames::ProgramNames(std::size_t limit) : processes_(limit), names_(limit) {}
+
+ProgramNames::~ProgramNames() {
+    for (std::size_t i = 0; i < processes_.Count(); ++i) {
+        if (processes_[i].handle != nullptr)
+            CloseHandle(processes_[i].handle);
+    }
+}
+
+std::uint32_t ProgramNames::Find(DWORD processId, std::uint64_t readTime) {
+    if (processId == 0)
+        return kUnknown;
+    const std::uint32_t latest = Latest(processId);
+    if (latest != kUnknown) {
+        const Process &process = processes_[latest];
+        // Read before the latest holder of the number was made: an earlier one's window.
+        if (readTime < process.created)
+            return kUnknown;
+        if (readTime <= process.until)
+            return latest;
+    }
+    // A process not seen yet, or a later holder of a number whose process has ended.
+    return Open(processId, readTime);
+}
+
+std::uint32_t ProgramNames::Open(DWORD processId, std::uint64_t readTime) {
+    HANDLE handle = OpenProcess(kQueryLimitedInformation | SYNCHRONIZE, FALSE, processId);
+    if (handle == nullptr)
+        handle = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, processId);
+    Process *process = processes_.Append();
+    if (process == nullptr || !names_.Append()) {
+        if (process != nullptr)
+            processes_.DropLast();
+        if (handle != nullptr)
+            CloseHandle(handle);
+        return kUnknown;
+    }
+    const auto index = static_cast<std::uint32_t>(processes_.Count() - 1);
+    process->id = processId;
+    FILETIME created, exited, kernel, user;
+    if (handle != nullptr && GetProcessTimes(handle, &created, &exited, &kernel, &user)) {
+        process->handle = handle;
+        process->created = FileTimeValue(created);
+        process->until = kHeld;
+        process->state = State::Missing;
+        ++missing_;
+    } else {
+        if (handle != nullptr)
+            CloseHandle(handle);
+        process->handle = nullptr;
+        process->created = 0;
+        process->until = UtcNow() + kUnopenedFor;
+        process->state = State::Nameless;
+    }
+    Remember(processId, index);
+    return readTime >= process->created ? index : kUnknown;
+}
+
+std::uint32_t ProgramNames::Latest(DWORD processId) const {
+    if (tableSize_ == 0)
+        return kUnknown;
+    for (std::size_t slot = Slot(processId, tableSize_);; slot = (slot + 1) & (tableSize_ - 1)) {
+        const std::uint32_t entry = table_[slot];
+        if (entry == 0)
+            return kUnknown;
+        if (processes_[entry - 1].id == processId)
+            return entry - 1;
+    }
+}
+
+void ProgramNames::Remember(DWORD processId, std::uint32_t process) {
+    if ((tableUsed_ + 1) * 2 > tableSize_) {
+        const std::size_t size = tableSize_ == 0 ? 256 : tableSize_ * 2;
+        std::uint32_t *grown = new (std::nothrow) std::uint32_t[size]();
+        if (grown == nullptr)
+            return; // not remembered: the process is opened again for its next row
+        for (std::size_t i = 0; i < tableSize_; ++i) {
+            const std::uint32_t entry = table_[i];
+            if (entry == 0)
+                continue;
+            std::size_t slot = Slot(processes_[entry - 1].id, size);
+            while (grown[slot] != 0)
+                slot = (slot + 1) & (size - 1);
+            grown[slot] = entry;
+        }
+        table_.reset(grown);
+        tableSize_ = size;
+    }
+    std::size_t slot = Slot(processId, tableSize_);
+    for (; table_[slot] != 0; slot = (slot + 1) & (tableSize_ - 1)) {
+        if (processes_[table_[slot] - 1].id == processId) {
+            table_[slot] = process + 1;
+            return;
+        }
+    }
+    table_[slot] = process + 1;
+    ++tableUsed_;
+}
+
+bool ProgramNames::LookUp(DWORD nowMs) {
+    bool found = false;
+    if (missing_ > 0 && (!lookedUp_ || nowMs - lastLookUpMs_ >= kLookUpIntervalMs)) {
+        lookedUp_ = true;
+        lastLookUpMs_ = nowMs;
+        found = ReadSnapshot();
+    }
+    if (nowMs - lastLetGoMs_ >= kLetGoIntervalMs) {
+        lastLetGoMs_ = nowMs;
+        LetGoOfEnded();
+    }
+    return found;
+}
+
+bool ProgramNames::ReadSnapshot() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    bool found = false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL listed = Process32FirstW(snapshot, &entry); listed;
+         listed = Process32NextW(snapshot, &entry)) {
+        const std::uint32_t index = Latest(entry.th32ProcessID);
+        if (index == kUnknown || processes_[index].state != State::Missing)
+            continue;
+        // The handle held keeps the number this process's own; one that has ended is not named,
+        // as if it had ended before the list was read.
+        Process &process = processes_[index];
+        if (HasEnded(process.handle))
+            continue;
+        entry.szExeFile[MAX_PATH - 1] = L'\0';
+        if (names_.SetCaption(index, FileNameOf(entry.szExeFile))) {
+            process.state = State::Named;
+            --missing_;
+            found = true;
+        }
+    }
+    CloseHandle(snapshot);
+    for (std::size_t i = 0; i < processes_.Count() && missing_ > 0; ++i) {
+        Process &process = processes_[i];
+        if (process.state != State::Missing)
+            continue;
+        if (HasEnded(process.handle) || ++process.tries >= kMostTries) {
+            process.state = State::Nameless;
+            --missing_;
+        }
+    }
+    return found;
+}
+
+void ProgramNames::LetGoOfEnded() {
+    for (std::size_t i = 0; i < processes_.Count(); ++i) {
+        Process &process = processes_[i];
+        if (process.handle == nullptr || process.state == State::Missing ||
+            !HasEnded(process.handle))
+            continue;
+        // Its number may now be given to another process: rows read after its end are not its.
+        FILETIME created, exited, kernel, user;
+        process.until = GetProcessTimes(process.handle, &created, &exited, &kernel, &user)
+                            ? FileTimeValue(exited)
+                            : UtcNow();
+        CloseHandle(process.handle);
+        process.handle = nullptr;
+    }
+}
+
+const wchar_t *ProgramNames::Name(std::uint32_t process) const {
+    if (process >= processes_.Count() || processes_[process].state != State::Named)
+        return L"";
+    return names_.Caption(process);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The program that owned a row's window, found on the window's thread once per process rather
+// than once per row. Process numbers are reused: a number names a process only while that
+// process (or a handle to it) lives. So each process seen is opened once and its handle held
+// until it has ended and its name is settled; while it is held no other process can take its
+// number, and a row read before the process was made is never given its name. Names come from a
+// snapshot of the process list, taken only while some are missing and at most every so often.
+// A process that cannot be opened, or that ended before its name was found, has no name: an
+// empty cell, never a wrong one.
+#include "forms/block_list.h"
+#include "forms/row_store.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+class ProgramNames {
+public:
+    static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+
+    // At most `limit` processes are kept; later ones are unknown.
+    explicit ProgramNames(std::size_t limit);
+    ~ProgramNames();
+    ProgramNames(const ProgramNames &) = delete;
+    ProgramNames &operator=(const ProgramNames &) = delete;
+
+    // The process that owned a window of process `processId` read at `readTime` (a UTC file
+    // time), or kUnknown when that cannot be told for certain.
+    std::uint32_t Find(DWORD processId, std::uint64_t readTime);
+    // Looks for the names still missing and lets go of processes that have ended, when it is
+    // time to; true when a name was found. `nowMs` is GetTickCount's.
+    bool LookUp(DWORD nowMs);
+    // True while names are missing: LookUp should be called again within kLookUpIntervalMs.
+    bool Missing() const { return missing_ > 0; }
+    // The executable's file name; empty while it is not known, and for good once it cannot be.
+    const wchar_t *Name(std::uint32_t process) const;
+
+    static constexpr DWORD kLookUpIntervalMs = 200;
+
+private:
+    enum class State : std::uint8_t { Missing, Named, Nameless };
+    struct Process {
+        DWORD id;
+        HANDLE handle; // held while the process may still be running
+        std::uint64_t created;
+        std::uint64_t until; // the process held its number up to here; the maximum while held
+        State state;
+        std::uint8_t tries;
+    };
+
+    std::uint32_t Open(DWORD processId, std::uint64_t readTime);
+    void Remember(DWORD processId, std::uint32_t process);
+    std::uint32_t Latest(DWORD processId) const;
+    bool ReadSnapshot();
+    void LetGoOfEnded();
+
+    forms::BlockList<Process> processes_;
+    forms::RowStore names_; // row i holds the name of process i
+    // Process number -> its latest process; open addressing, a power of two in size.
+    std::unique_ptr<std::uint32_t[]> table_;
+    std::size_t tableSize_ = 0;
+    std::size_t tableUsed_ = 0;
+    std::size_t missing_ = 0;
+    DWORD lastLookUpMs_ = 0;
+    DWORD lastLetGoMs_ = 0;
+    bool lookedUp_ = false;
+};

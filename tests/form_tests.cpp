@@ -6,12 +6,16 @@
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
 #include "viewer/form1_resource.h"
+#include "viewer/program_names.h"
+#include "viewer/window_facts.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -412,4 +416,104 @@ TEST(Form1Reader, RowsTheHandOverRefusesAreSaidInTheTitleAsAFullList) {
         << "the list itself refused nothing";
     form.Button2Click(nullptr);
     form.DestroyHandle();
+}
+
+TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullList) {
+    TForm1 form(2);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    const auto gone = [] {
+        testing_support::TestWindow window(L"GoneBeforeRead", L"gone");
+        const WPARAM handle = window.AsWParam();
+        window.Destroy();
+        return handle;
+    };
+    // Through the reader, as the hook reports, and straight to the form, as any program may.
+    for (int i = 0; i < 3; ++i)
+        PostMessageW(reader, WM_APP + 1, gone(), 0);
+    for (int i = 0; i < 2; ++i)
+        PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return CaptionOf(form) == L"Form1 - 5 gone before read"; }, 3000))
+        << testing::PrintToString(CaptionOf(form));
+    EXPECT_EQ(form.ListView1->Items.Count(), 0u);
+
+    // A full list says so above the count, and stays said as more are lost.
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(
+            std::make_unique<testing_support::TestWindow>(L"Kept" + std::to_wstring(i), L"t"));
+        PostMessageW(reader, WM_APP + 1, windows.back()->AsWParam(), 0);
+    }
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+        << testing::PrintToString(CaptionOf(form));
+    PostMessageW(reader, WM_APP + 1, gone(), 0);
+    PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
+    testing_support::WaitUntil([] { return false; }, 400);
+    EXPECT_EQ(CaptionOf(form), L"Form1 - list full");
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}
+
+namespace {
+
+std::uint64_t CreationTime(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(process, &created, &exited, &kernel, &user);
+    return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Looks names up as the form does, with its clock moved on `ms` each time, until `done`.
+bool LookUpUntil(ProgramNames &names, DWORD &clockMs, const std::function<bool()> &done) {
+    for (int i = 0; i < 50 && !done(); ++i) {
+        clockMs += 250;
+        names.LookUp(clockMs);
+        Sleep(20);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(ProgramNamesTest, ANameBelongsOnlyToTheProcessThatHeldTheNumberWhenTheRowWasRead) {
+    using testing_support::ChildProcess;
+    ProgramNames names(100);
+    DWORD clockMs = 0;
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"hold ProgramNamesHeld 20000");
+    ASSERT_TRUE(helper.Running());
+    const DWORD id = helper.Id();
+    const std::uint64_t created = CreationTime(helper.Handle());
+
+    // A window read before this process was made was an earlier holder's of the number.
+    EXPECT_EQ(names.Find(id, created - 1), ProgramNames::kUnknown);
+    const std::uint64_t whileRunning = UtcNow();
+    const std::uint32_t found = names.Find(id, whileRunning);
+    ASSERT_NE(found, ProgramNames::kUnknown);
+    EXPECT_STREQ(names.Name(found), L"");
+    EXPECT_TRUE(LookUpUntil(names, clockMs, [&] { return *names.Name(found) != L'\0'; }));
+    EXPECT_STREQ(names.Name(found), L"test_helper.exe");
+    EXPECT_EQ(names.Find(id, UtcNow()), found) << "once per process, not once per row";
+
+    // Ended: its own rows keep its name; a row read after its end is not its.
+    helper.Kill();
+    helper.Wait(5000);
+    const std::uint64_t afterEnd = UtcNow() + 1;
+    helper = ChildProcess();
+    clockMs += 5000;
+    names.LookUp(clockMs);
+    EXPECT_EQ(names.Find(id, whileRunning), found);
+    EXPECT_STREQ(names.Name(names.Find(id, afterEnd)), L"");
+
+    // Ended before its name was looked up: no name, though the number was seen while it ran.
+    ChildProcess brief = ChildProcess::Start(L"test_helper.exe", L"hold ProgramNamesBrief 20000");
+    ASSERT_TRUE(brief.Running());
+    const std::uint32_t briefFound = names.Find(brief.Id(), UtcNow());
+    ASSERT_NE(briefFound, ProgramNames::kUnknown);
+    brief.Kill();
+    brief.Wait(5000);
+    LookUpUntil(names, clockMs, [] { return false; });
+    EXPECT_STREQ(names.Name(briefFound), L"");
 }

@@ -1,6 +1,7 @@
 // The viewer as a user's program meets it: its own process, its window, and notifications
 // posted by hand.
 #include "support/pe_image.h"
+#include "support/helper_output.h"
 #include "support/process.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <psapi.h>
 
+#include <cwchar>
+#include <functional>
 #include <memory>
 
 using namespace testing_support;
@@ -646,4 +649,155 @@ TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
     EXPECT_TRUE(viewer->Responds());
     EXPECT_EQ(viewer->RowCount(), 4);
     EXPECT_EQ(viewer->CellText(2, 1), L"line1\r\nline2\n") << "the list keeps the text as read";
+}
+
+namespace {
+
+// Chooses optional column `choice` (Time, Program, PID, Thread, Window) from the header's context
+// menu, or from the list's "Columns" submenu.
+bool ChooseColumn(const ViewerProcess &viewer, bool fromHeader, int choice) {
+    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+    const auto menuOpen = [&] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu != nullptr && IsWindowVisible(menu) &&
+               GetWindowThreadProcessId(menu, nullptr) == thread;
+    };
+    const HWND header = FindWindowExW(viewer.List(), nullptr, WC_HEADERW, nullptr);
+    if (fromHeader) {
+        PostMessageW(header, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
+        PostMessageW(header, WM_RBUTTONUP, 0, MAKELPARAM(10, 5));
+    } else {
+        PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
+    }
+    if (!WaitUntil(menuOpen, 5000))
+        return false;
+    const HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!fromHeader) {
+        // Copy, Copy all rows, then the submenu, opened at its first item.
+        for (int i = 0; i < 3; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RIGHT, 0);
+        Sleep(200);
+        for (int i = 0; i < choice; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    } else {
+        for (int i = 0; i <= choice; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return WaitUntil([&] { return !menuOpen(); }, 5000) && viewer.Responds();
+}
+
+int ColumnCount(const ViewerProcess &viewer) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(viewer.List(), LVM_GETHEADER, 0, 0));
+    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+int MsOfDay(const SYSTEMTIME &time) {
+    return ((time.wHour * 60 + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
+}
+
+int LocalMsOfDay() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return MsOfDay(now);
+}
+
+// "hh:mm:ss.mmm" as milliseconds of the day; -1 when it is not that.
+int ParseTime(const std::wstring &text) {
+    unsigned hours, minutes, seconds, ms;
+    wchar_t rest;
+    if (text.size() != 12 || swscanf(text.c_str(), L"%2u:%2u:%2u.%3u%lc", &hours, &minutes,
+                                     &seconds, &ms, &rest) != 4)
+        return -1;
+    return static_cast<int>(((hours * 60 + minutes) * 60 + seconds) * 1000 + ms);
+}
+
+} // namespace
+
+TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
+    viewer->ClickStart();
+    const int before = LocalMsOfDay();
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"destroy 3 ColumnsCase 0 1500", true);
+    const std::string output = helper.ReadAllOutput(30000);
+    ASSERT_EQ(helper.Wait(5000), 0u);
+    const std::vector<unsigned long> handles = FirstNumbers(output, "window");
+    const std::vector<unsigned long> thread = FirstLineOf(output, "thread");
+    ASSERT_EQ(handles.size(), 3u);
+    ASSERT_EQ(thread.size(), 1u);
+    std::vector<int> rows;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            rows.clear();
+            for (int row = 0; row < viewer->RowCount(); ++row) {
+                if (std::wcsncmp(viewer->CellText(row, 0).c_str(), L"ColumnsCase", 11) == 0)
+                    rows.push_back(row);
+            }
+            return rows.size() == 3;
+        },
+        10000));
+    const int after = LocalMsOfDay();
+    ASSERT_EQ(ColumnCount(*viewer), 2) << "none at first";
+
+    wchar_t hex[16];
+    const std::wstring pid = std::to_wstring(helper.Id());
+    const std::wstring tid = std::to_wstring(thread[0]);
+    struct Case {
+        const char *column;
+        std::function<bool(const std::wstring &cell, int i)> holds;
+    };
+    const Case cases[] = {
+        {"Time",
+         [&](const std::wstring &cell, int) {
+             const int at = ParseTime(cell);
+             // Around midnight the day's clock starts again: only the form is checked then.
+             return at >= 0 && (before > after || (before <= at && at <= after));
+         }},
+        {"Program", [](const std::wstring &cell, int) { return cell == L"test_helper.exe"; }},
+        {"PID", [&](const std::wstring &cell, int) { return cell == pid; }},
+        {"Thread", [&](const std::wstring &cell, int) { return cell == tid; }},
+        {"Window",
+         [&](const std::wstring &cell, int i) {
+             swprintf(hex, 16, L"%08lX", handles[static_cast<size_t>(i)]);
+             return cell == hex;
+         }},
+    };
+    for (int choice = 0; choice < 5; ++choice) {
+        const Case &test = cases[choice];
+        ASSERT_TRUE(ChooseColumn(*viewer, true, choice)) << test.column;
+        ASSERT_EQ(ColumnCount(*viewer), 3) << test.column;
+        for (int i = 0; i < 3; ++i) {
+            std::wstring cell;
+            // A program's name is looked up after its rows are shown.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    cell = viewer->CellText(rows[static_cast<size_t>(i)], 2);
+                    return test.holds(cell, i);
+                },
+                3000))
+                << test.column << " of row " << rows[static_cast<size_t>(i)] << ": "
+                << testing::PrintToString(cell);
+        }
+        ASSERT_TRUE(ChooseColumn(*viewer, false, choice)) << test.column << " removed";
+        EXPECT_EQ(ColumnCount(*viewer), 2) << test.column << " removed";
+    }
+
+    // Chosen columns are added at the right in the order chosen, and copied as shown. The hook
+    // is stopped first: the menus' own windows would be rows.
+    viewer->ClickStop();
+    ASSERT_TRUE(ChooseColumn(*viewer, true, 2));
+    ASSERT_TRUE(ChooseColumn(*viewer, false, 4));
+    const int last = viewer->RowCount() - 1;
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 2000));
+    const std::wstring lastRow = viewer->CellText(last, 0) + L"\t" + viewer->CellText(last, 1) +
+                                 L"\t" + viewer->CellText(last, 2) + L"\t" +
+                                 viewer->CellText(last, 3) + L"\r\n";
+    SetForegroundWindow(viewer->Window());
+    ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == lastRow; }, 5000))
+        << testing::PrintToString(ClipboardText());
+    ASSERT_TRUE(ChooseFromContextMenu(*viewer, 1)) << "Copy all rows";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ClipboardText().rfind(L"CLASS\tTITLE\tPID\tWINDOW\r\n", 0) == 0; }, 5000))
+        << testing::PrintToString(ClipboardText());
 }

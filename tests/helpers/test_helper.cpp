@@ -51,10 +51,12 @@ HWND MakeWindow(const std::wstring &className, const std::wstring &title, HWND p
                            0, 0, 40, 40, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// destroy COUNT PREFIX [LINGER_MS]: child windows PREFIX<i> titled "Title <i>" under one host
-// window, destroyed one after the other in order; prints each handle.
-int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs) {
+// destroy COUNT PREFIX [LINGER_MS [STAY_MS]]: child windows PREFIX<i> titled "Title <i>" under one
+// host window, destroyed one after the other in order; prints the thread and each handle, and
+// ends STAY_MS later.
+int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs, DWORD stayMs) {
     g_lingerMs = 0;
+    std::printf("thread %lu\n", GetCurrentThreadId());
     HWND host = MakeWindow(L"VelloranTestHost", L"host", nullptr);
     std::vector<HWND> windows;
     for (int i = 0; i < count; ++i) {
@@ -70,6 +72,7 @@ int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs) {
     PrintLoaded();
     std::fflush(stdout);
     DestroyWindow(host);
+    Sleep(stayMs);
     return 0;
 }
 
@@ -409,7 +412,8 @@ int wmain(int argc, wchar_t **argv) {
     if (mode == L"destroy")
         return DestroyWindows(_wtoi(Arg(argc, argv, 2, L"1").c_str()),
                               Arg(argc, argv, 3, L"VelloranTest"),
-                              static_cast<DWORD>(_wtoi(Arg(argc, argv, 4, L"0").c_str())));
+                              static_cast<DWORD>(_wtoi(Arg(argc, argv, 4, L"0").c_str())),
+                              static_cast<DWORD>(_wtoi(Arg(argc, argv, 5, L"0").c_str())));
     if (mode == L"create")
         return CreateWindows(_wtoi(Arg(argc, argv, 2, L"1").c_str()),
                              Arg(argc, argv, 3, L"VelloranMade"));

@@ -487,11 +487,13 @@ TEST(ProgramNamesTest, ANameBelongsOnlyToTheProcessThatHeldTheNumberWhenTheRowWa
     const DWORD id = helper.Id();
     const std::uint64_t created = CreationTime(helper.Handle());
 
-    // A window read before this process was made was an earlier holder's of the number.
+    // A window read before this process was made was an earlier holder's of the number, both
+    // when the process is first seen and once it is known.
     EXPECT_EQ(names.Find(id, created - 1), ProgramNames::kUnknown);
     const std::uint64_t whileRunning = UtcNow();
     const std::uint32_t found = names.Find(id, whileRunning);
     ASSERT_NE(found, ProgramNames::kUnknown);
+    EXPECT_EQ(names.Find(id, created - 1), ProgramNames::kUnknown);
     EXPECT_STREQ(names.Name(found), L"");
     EXPECT_TRUE(LookUpUntil(names, clockMs, [&] { return *names.Name(found) != L'\0'; }));
     EXPECT_STREQ(names.Name(found), L"test_helper.exe");

@@ -26,6 +26,17 @@ void MeasureDisplayLag(std::vector<Figure> &figures, int runs);
 void MeasureMemory(std::vector<Figure> &figures, int runs);
 void MeasureHookCost(std::vector<Figure> &figures, int runs);
 
+// Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate
+// of rows from reports posted by hand.
+void MeasureFlood(std::vector<Figure> &figures, int runs);
+void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs);
+
+// The viewer as the figures measure it: with every optional column shown while WithAllColumns
+// runs `measure`, whose figures it marks.
+testing_support::ViewerProcess StartViewer();
+void WithAllColumns(std::vector<Figure> &figures, void (*measure)(std::vector<Figure> &, int),
+                    int runs);
+
 // Runs `measure` with Wine's desktop theme switched off (the classic look), for the viewers it
 // starts, and marks the figures it adds.
 void WithClassicTheme(std::vector<Figure> &figures, void (*measure)(std::vector<Figure> &, int),

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <set>
+#include <vector>
 
 using namespace testing_support;
 
@@ -76,6 +77,28 @@ std::wstring Prefix(const wchar_t *kind, int run, int detail) {
     return std::wstring(kind) + std::to_wstring(run) + L"_" + std::to_wstring(detail) + L"_";
 }
 
+constexpr int kFloodPrograms = 12;
+constexpr int kFloodWindows = 2000;
+
+// Every program's flood at once: each makes and destroys its windows in a tight loop.
+void RunFlood(const std::wstring &kind, int run) {
+    std::vector<ChildProcess> programs;
+    for (int program = 0; program < kFloodPrograms; ++program) {
+        programs.push_back(ChildProcess::Start(
+            L"test_helper.exe",
+            L"burst " + std::to_wstring(kFloodWindows) + L" " + Prefix(kind.c_str(), run, program)));
+    }
+    for (ChildProcess &program : programs)
+        program.Wait(600000);
+}
+
+template <class Rows> int FloodRows(const Rows &rows, const std::wstring &kind, int run) {
+    int right = 0;
+    for (int program = 0; program < kFloodPrograms; ++program)
+        right += RightRows(rows, Prefix(kind.c_str(), run, program));
+    return right;
+}
+
 } // namespace
 
 void MeasureCapture(std::vector<Figure> &figures, int runs) {
@@ -83,7 +106,7 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
     Figure floorShare{"  the floor's", "%", {}, "", true, 0};
     Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.97", true, 0.97};
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         const int ours = ViewerCatches(viewer, L"burst 1000", Prefix(L"Burst", run, 0));
         const int floor = FloorCatches(L"burst 1000", Prefix(L"FloorBurst", run, 0));
         share.runs.push_back(ours / 10.0);
@@ -91,6 +114,42 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
         ratio.runs.push_back(floor > 0 ? static_cast<double>(ours) / floor : 0);
         std::printf("capture run %d: %d of 1000 windows became rows, the floor %d\n", run + 1, ours,
                     floor);
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&share, &floorShare, &ratio})
+        figures.push_back(*figure);
+}
+
+void MeasureFlood(std::vector<Figure> &figures, int runs) {
+    constexpr double kWindows = kFloodPrograms * kFloodWindows;
+    Figure share{"capture of 12 programs' 2,000-window floods at once, all columns", "%", {}, "",
+                 true, 0};
+    Figure floorShare{"  the floor's", "%", {}, "", true, 0};
+    Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.98", true, 0.98};
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        if (!viewer.ShowAllColumns())
+            std::printf("flood run %d: the columns could not all be shown\n", run + 1);
+        const int first = viewer.RowCount();
+        viewer.ClickStart();
+        RunFlood(L"Flood", run);
+        Settle(viewer);
+        viewer.ClickStop();
+        const int ours = FloodRows(ListedRows(viewer, first), L"Flood", run);
+
+        FloorViewer floor;
+        if (!floor.Start())
+            std::printf("the floor's hook did not start\n");
+        RunFlood(L"FloorFlood", run);
+        Sleep(1000);
+        floor.Stop();
+        const int floors = FloodRows(floor.Rows(), L"FloorFlood", run);
+
+        share.runs.push_back(100.0 * ours / kWindows);
+        floorShare.runs.push_back(100.0 * floors / kWindows);
+        ratio.runs.push_back(floors > 0 ? static_cast<double>(ours) / floors : 0);
+        std::printf("flood run %d: %d of %.0f windows became rows, the floor %d, ratio %.3f\n",
+                    run + 1, ours, kWindows, floors, ratio.runs.back());
         std::fflush(stdout);
     }
     for (Figure *figure : {&share, &floorShare, &ratio})
@@ -110,7 +169,7 @@ void MeasureCaptureCurve(std::vector<Figure> &figures, int runs) {
         Figure floor{"  the floor's", "of 200", {}, "", true, 0};
         Figure ratio{"  the viewer's over the floor's", "ratio", {}, "", true, 0};
         for (int run = 0; run < runs; ++run) {
-            ViewerProcess viewer = ViewerProcess::Start();
+            ViewerProcess viewer = StartViewer();
             ours.runs.push_back(ViewerCatches(viewer, workload, Prefix(L"Steady", run, interval)));
             floor.runs.push_back(FloorCatches(workload, Prefix(L"FloorSteady", run, interval)));
             ratio.runs.push_back(floor.runs.back() > 0 ? ours.runs.back() / floor.runs.back() : 0);
@@ -130,9 +189,9 @@ void MeasureLongListCapture(std::vector<Figure> &figures, int runs) {
     Figure ratio{"  over the empty list's", "ratio", {}, ">= 0.95", true, 0.95};
     const LiveWindows windows(10000);
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess fresh = ViewerProcess::Start();
+        ViewerProcess fresh = StartViewer();
         const int onEmpty = ViewerCatches(fresh, L"burst 1000", Prefix(L"EmptyList", run, 0));
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         if (!FillList(viewer, windows, kListed)) {
             std::printf("long list run %d: the list did not fill\n", run + 1);
             continue;
@@ -155,7 +214,7 @@ void MeasureLagAtSize(std::vector<Figure> &figures, int runs) {
     Figure ratio{"  over the lag at 1,000", "ratio", {}, "<= 1.2", false, 1.2};
     const LiveWindows windows(10000);
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         std::vector<double> lags[2];
         int size = 0;
         for (int rows : {1000, 195000}) {

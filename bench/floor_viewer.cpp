@@ -42,6 +42,17 @@ std::vector<std::pair<std::wstring, std::wstring>> FloorViewer::Rows() {
     return rows;
 }
 
+size_t FloorViewer::Count() {
+    EnterCriticalSection(&lock_);
+    const size_t count = rows_.size();
+    LeaveCriticalSection(&lock_);
+    return count;
+}
+
+UINT FloorViewer::ReportMessage() {
+    return g_hookNumber;
+}
+
 void FloorViewer::Loop() {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;

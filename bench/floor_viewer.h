@@ -21,6 +21,10 @@ public:
     void Stop();
     // Class name and title of every report read so far (class names that could be read).
     std::vector<std::pair<std::wstring, std::wstring>> Rows();
+    size_t Count();
+    // The window reports are posted to, and their message number, for reports posted by hand.
+    HWND Window() const { return window_; }
+    static UINT ReportMessage();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // How well the viewer keeps up: capture under a burst, list throughput, memory.
 #include "benchmarks.h"
 #include "clock.h"
+#include "floor_viewer.h"
 #include "live_windows.h"
 
 #include "support/helper_output.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -65,7 +67,7 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
     Figure wait{"longest wait of a row during a burst", "ms", {}, "<= 150", false, 150};
     const LiveWindows windows(kReports);
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         std::vector<double> postedAt(kReports, 0);
         std::atomic<int> posted{0};
         std::thread poster([&] {
@@ -103,7 +105,7 @@ void MeasureThroughput(std::vector<Figure> &figures, int runs) {
     Figure ratio{"last tenth / first tenth", "ratio", {}, "<= 1.3", false, 1.3};
     const LiveWindows windows(kRows);
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         const double start = Now();
         for (int i = 0; i < kRows; ++i)
             viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
@@ -139,11 +141,50 @@ void MeasureThroughput(std::vector<Figure> &figures, int runs) {
     figures.push_back(ratio);
 }
 
+void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
+    constexpr int kRows = 10000;
+    Figure ours{"rows/s of 10,000 reports posted by hand, all columns", "rows/s", {}, "", true, 0};
+    Figure floors{"  the floor's, reading them", "rows/s", {}, "", true, 0};
+    Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.85", true, 0.85};
+    const LiveWindows windows(kRows);
+    // Until `count()` reaches kRows, looked at every 5 ms; the rate since `start`, 0 if never.
+    const auto rate = [](double start, const std::function<int()> &count) {
+        while (count() < kRows) {
+            if (Now() - start > 120)
+                return 0.0;
+            Sleep(5);
+        }
+        return kRows / (Now() - start);
+    };
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = ViewerProcess::Start();
+        if (!viewer.ShowAllColumns())
+            std::printf("rows run %d: the columns could not all be shown\n", run + 1);
+        double start = Now();
+        for (int i = 0; i < kRows; ++i)
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+        ours.runs.push_back(rate(start, [&] { return viewer.RowCount(); }));
+
+        FloorViewer floor;
+        start = Now();
+        for (int i = 0; i < kRows; ++i)
+            PostMessageW(floor.Window(), FloorViewer::ReportMessage(),
+                         reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))), 0);
+        floors.runs.push_back(rate(start, [&] { return static_cast<int>(floor.Count()); }));
+        ratio.runs.push_back(floors.runs.back() > 0 ? ours.runs.back() / floors.runs.back() : 0);
+        std::printf("rows run %d: %.0f rows/s, the floor %.0f, ratio %.3f\n", run + 1,
+                    ours.runs.back(), floors.runs.back(), ratio.runs.back());
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&ours, &floors, &ratio})
+        figures.push_back(*figure);
+}
+
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs) {
     Figure lag{"lag until a new row is selected, focused, in view", "ms", {}, "<= 50", false, 50};
     const LiveWindows windows(40);
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         std::vector<double> lags;
         // More rows than the list shows, so that the later ones must be scrolled to.
         for (int i = 0; i < 30; ++i)
@@ -162,7 +203,7 @@ void MeasureMemory(std::vector<Figure> &figures, int runs) {
     Figure peak{"peak working set after 100,000 rows", "MB", {}, "<= 48", false, 48};
     const LiveWindows windows(10000);
     for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         for (int i = 0; i < kRows; ++i)
             viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
         if (!viewer.WaitForRows(kRows, 300000)) {

@@ -1,7 +1,8 @@
 // The benchmark command: figures for how well the viewer keeps up with the desktop, then the
 // soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
-// names (capture, curve, throughput, lag, memory, hook, classic, hooked, killed, flood, random)
-// pick what runs.
+// names (capture, columns, throughput, lag, memory, hook, classic, hooked, killed, flood, random)
+// pick what runs; columns takes the capture figures again with every optional column shown, and
+// the flood and row rate beside the floor.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -26,6 +27,15 @@ int main(int argc, char **argv) {
         bench::MeasureCaptureCurve(figures, runs);
         bench::MeasureLongListCapture(figures, runs);
         bench::MeasureBurstWait(figures, runs);
+    }
+    if (wanted("columns")) {
+        bench::MeasureFlood(figures, runs);
+        bench::MeasureRowsBesideTheFloor(figures, runs);
+        bench::WithAllColumns(figures, bench::MeasureCapture, runs);
+        bench::WithAllColumns(figures, bench::MeasureCaptureCurve, runs);
+        bench::WithAllColumns(figures, bench::MeasureLongListCapture, runs);
+        bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
+        bench::WithAllColumns(figures, bench::MeasureMemory, runs);
     }
     if (wanted("throughput"))
         bench::MeasureThroughput(figures, runs);

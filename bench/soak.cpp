@@ -18,7 +18,7 @@ using namespace testing_support;
 namespace bench {
 
 bool SoakHookedProcess() {
-    ViewerProcess viewer = ViewerProcess::Start();
+    ViewerProcess viewer = StartViewer();
     viewer.ClickStart();
     const std::string output = RunHelper(L"events 50000", nullptr, 600000);
     viewer.ClickStop();
@@ -42,7 +42,7 @@ bool SoakHookedProcess() {
 
 bool SoakViewerKilled() {
     {
-        ViewerProcess viewer = ViewerProcess::Start();
+        ViewerProcess viewer = StartViewer();
         viewer.ClickStart();
         viewer.Process().Kill();
     }
@@ -55,7 +55,7 @@ bool SoakViewerKilled() {
                 "in %.0f ms\n",
                 static_cast<unsigned long>(code), took * 1000);
 
-    ViewerProcess again = ViewerProcess::Start();
+    ViewerProcess again = StartViewer();
     again.ClickStart();
     RunHelper(L"destroy 3 NewViewer 30");
     std::set<std::wstring> reported;
@@ -88,7 +88,7 @@ bool SoakViewerKilled() {
 bool SoakFlood() {
     constexpr int kRows = 100000;
     const LiveWindows windows(10000);
-    ViewerProcess viewer = ViewerProcess::Start();
+    ViewerProcess viewer = StartViewer();
     std::atomic<bool> done{false};
     double worst = 0;
     int samples = 0;
@@ -121,7 +121,7 @@ bool SoakFlood() {
 
 bool SoakRandomHandles() {
     const LiveWindows windows(500);
-    ViewerProcess viewer = ViewerProcess::Start();
+    ViewerProcess viewer = StartViewer();
     std::mt19937 random(20261222);
     int expected = 0;
     for (int i = 0; i < 1000; ++i) {

@@ -519,7 +519,10 @@ LRESULT TListView::Notify(NMHDR *header) {
         auto *edit = reinterpret_cast<NMLVDISPINFOW *>(header);
         if (edit->item.pszText == nullptr || !IsShownRow(edit->item.iItem))
             return FALSE;
-        TListItem(*this, static_cast<std::size_t>(edit->item.iItem)).SetCaption(edit->item.pszText);
+        // An edit the store has no room for is not kept, and the control is told so.
+        if (!rows_.SetCaption(static_cast<std::size_t>(edit->item.iItem), edit->item.pszText))
+            return FALSE;
+        RowsChanged();
         return TRUE;
     }
     case LVN_ITEMCHANGED:

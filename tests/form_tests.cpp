@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
@@ -518,4 +519,205 @@ TEST(ProgramNamesTest, ANameBelongsOnlyToTheProcessThatHeldTheNumberWhenTheRowWa
     brief.Wait(5000);
     LookUpUntil(names, clockMs, [] { return false; });
     EXPECT_STREQ(names.Name(briefFound), L"");
+}
+
+TEST(RowStoreLimits, ANewRowIsTakenExactlyWhenAClassNameAndATitleOfTheLongestStillFit) {
+    // The room a row needs: a class name of 256 and a title of 259 characters, each with its NUL.
+    const std::wstring className(256, L'c'), title(259, L't');
+    struct Case {
+        std::size_t firstCaption; // leaves its chunk this many characters short of full
+        bool taken;
+    };
+    constexpr std::size_t kChunk = 65536;
+    const Case cases[] = {
+        {kChunk - 517 - 1, true},  // exactly the room: taken without more memory
+        {kChunk - 516 - 1, false}, // one character short: needs a chunk that cannot be had
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.firstCaption);
+        forms::RowStore store(200000);
+        ASSERT_TRUE(store.Append().has_value());
+        ASSERT_TRUE(store.SetCaption(0, std::wstring(c.firstCaption, L'x')));
+        const ExhaustedAddressSpace exhausted;
+        const std::optional<std::size_t> row = store.Append();
+        ASSERT_EQ(row.has_value(), c.taken);
+        if (row) {
+            EXPECT_TRUE(store.SetCaption(*row, className));
+            EXPECT_TRUE(store.SetSubItem(*row, title));
+            EXPECT_EQ(std::wstring(store.SubItem(*row)), title);
+        }
+    }
+}
+
+TEST(Form1ListLimit, ACaptionEditThatTheTextBudgetRefusesFillsTheList) {
+    // Two rows' text budget; the first row and a long edit take nearly all of it.
+    TForm1 form(2);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    testing_support::TestWindow first(L"EditedRow", L"t"), second(L"RefusedRow", L"t");
+    PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; },
+        3000));
+    const std::wstring edit(60000, L'e');
+    ASSERT_EQ(SendLabelEdit(*form.ListView1, LVN_ENDLABELEDITW, 0, edit.c_str()), TRUE);
+    EXPECT_EQ(SendLabelEdit(*form.ListView1, LVN_ENDLABELEDITW, 0, edit.c_str()), FALSE)
+        << "past the budget";
+    EXPECT_EQ(form.ListView1->Items.Item(0).Caption(), edit) << "the row as it was";
+    PostMessageW(form.Handle(), WM_APP + 1, second.AsWParam(), 0);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+        << testing::PrintToString(CaptionOf(form));
+    EXPECT_EQ(form.ListView1->Items.Count(), 1u);
+    form.DestroyHandle();
+}
+
+TEST(Form1Reader, AListOfOneRowGetsItsRowThroughTheReader) {
+    TForm1 form(1);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    ASSERT_NE(ReaderWindow(), nullptr);
+    testing_support::TestWindow only(L"TheOnlyRow", L"t"), more(L"NoRoom", L"t");
+    PostMessageW(ReaderWindow(), WM_APP + 1, only.AsWParam(), 0);
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 3000));
+    PostMessageW(ReaderWindow(), WM_APP + 1, more.AsWParam(), 0);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000));
+    ASSERT_EQ(form.ListView1->Items.Count(), 1u);
+    EXPECT_EQ(form.ListView1->Items.Item(0).Caption(), L"TheOnlyRow");
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}
+
+TEST(Form1Reader, WakeUpsAndReportsEachReachOnlyTheirOwnHandler) {
+    TForm1 form(10);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    testing_support::TestWindow window(L"NamedByTheWrongNumber", L"t");
+    // A wake-up naming a window reads nothing, to the form or to the reader.
+    PostMessageW(form.Handle(), WM_APP + 2, window.AsWParam(), 0);
+    PostMessageW(reader, WM_APP + 2, window.AsWParam(), 0);
+    testing_support::WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(form.ListView1->Items.Count(), 0u);
+    // A report to either is read, and the reader's is handed over through the wake-up.
+    PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);
+    PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 2; }, 3000));
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}
+
+TEST(ListViewKeys, F2EditsTheFocusedRowWhereverTheSelectionIs) {
+    ListForm form;
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    forms::TListView &list = *form.list;
+    list.SetViewStyle(forms::TViewStyle::vsReport);
+    list.Columns.Add();
+    for (const wchar_t *caption : {L"row0", L"row1", L"row2"}) {
+        std::optional<forms::TListItem> item = list.Items.Add();
+        ASSERT_TRUE(item.has_value());
+        item->SetCaption(caption);
+    }
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return SendMessageW(list.Handle(), LVM_GETITEMCOUNT, 0, 0) == 3; }, 2000));
+    struct Case {
+        int selected;
+        int focused;
+    };
+    const Case cases[] = {{2, 0}, {0, 2}, {0, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", focused " << c.focused);
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list.Handle(), LVM_SETITEMSTATE, -1, reinterpret_cast<LPARAM>(&state));
+        state.stateMask = state.state = LVIS_SELECTED;
+        SendMessageW(list.Handle(), LVM_SETITEMSTATE, c.selected, reinterpret_cast<LPARAM>(&state));
+        state.stateMask = state.state = LVIS_FOCUSED;
+        SendMessageW(list.Handle(), LVM_SETITEMSTATE, c.focused, reinterpret_cast<LPARAM>(&state));
+        SetFocus(list.Handle());
+        SendMessageW(list.Handle(), WM_KEYDOWN, VK_F2, 0);
+        const auto edit = reinterpret_cast<HWND>(SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0));
+        ASSERT_NE(edit, nullptr);
+        wchar_t text[16] = {};
+        GetWindowTextW(edit, text, 16);
+        EXPECT_EQ(std::wstring(text), L"row" + std::to_wstring(c.focused));
+        SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+        testing_support::WaitUntil(
+            [&] { return SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0) == 0; }, 2000);
+    }
+    form.DestroyHandle();
+}
+
+namespace {
+
+LRESULT CALLBACK RefusingCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_NCCREATE ? FALSE : DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::size_t RowsOf(forms::TListView &list, const std::wstring &prefix) {
+    std::size_t count = 0;
+    for (const std::wstring &caption : CaptionsOf(list))
+        count += caption.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(),
+                         reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&counters), sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+} // namespace
+
+TEST(Form1Reader, WithoutAReaderStartHooksForTheFormAndStopUnhooks) {
+    // The reader's window class is taken by one whose windows cannot be made.
+    WNDCLASSW taken{};
+    taken.lpfnWndProc = RefusingCreation;
+    taken.hInstance = GetModuleHandleW(nullptr);
+    taken.lpszClassName = L"TVelloranReader";
+    ASSERT_NE(RegisterClassW(&taken), 0);
+    TForm1 form(100);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    EXPECT_EQ(CaptionOf(form), L"Form1");
+    // This thread reads the reports itself, while the helper's windows linger in their end.
+    const auto destroyElsewhere = [](const wchar_t *prefix) {
+        testing_support::ChildProcess helper = testing_support::ChildProcess::Start(
+            L"test_helper.exe", std::wstring(L"destroy 2 ") + prefix + L" 200");
+        testing_support::WaitUntil([&] { return !helper.Running(); }, 10000);
+        testing_support::WaitUntil([] { return false; }, 300);
+    };
+    destroyElsewhere(L"NoReader");
+    EXPECT_EQ(RowsOf(*form.ListView1, L"NoReader"), 2u);
+    form.Button2Click(nullptr);
+    destroyElsewhere(L"AfterStop");
+    EXPECT_EQ(RowsOf(*form.ListView1, L"AfterStop"), 0u) << "unhooked";
+    form.DestroyHandle();
+}
+
+TEST(Form1Lifetime, FormsMadeAndDestroyedOverAndOverKeepPrivateMemoryFlat) {
+    const auto makeAndDestroy = [](int times) {
+        for (int i = 0; i < times; ++i) {
+            auto form = std::make_unique<TForm1>();
+            ASSERT_TRUE(form->CreateHandle(true, false));
+            if (i % 10 == 0) {
+                form->Button1Click(nullptr);
+                form->Button2Click(nullptr);
+            }
+            form->DestroyHandle();
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+    };
+    makeAndDestroy(20);
+    const SIZE_T before = PrivateBytes();
+    makeAndDestroy(200);
+    const SIZE_T after = PrivateBytes();
+    EXPECT_LT(after, before + (2u << 20)) << before << " -> " << after;
 }

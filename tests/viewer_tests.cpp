@@ -653,46 +653,6 @@ TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
 
 namespace {
 
-// Chooses optional column `choice` (Time, Program, PID, Thread, Window) from the header's context
-// menu, or from the list's "Columns" submenu.
-bool ChooseColumn(const ViewerProcess &viewer, bool fromHeader, int choice) {
-    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
-    const auto menuOpen = [&] {
-        const HWND menu = FindWindowW(L"#32768", nullptr);
-        return menu != nullptr && IsWindowVisible(menu) &&
-               GetWindowThreadProcessId(menu, nullptr) == thread;
-    };
-    const HWND header = FindWindowExW(viewer.List(), nullptr, WC_HEADERW, nullptr);
-    if (fromHeader) {
-        PostMessageW(header, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
-        PostMessageW(header, WM_RBUTTONUP, 0, MAKELPARAM(10, 5));
-    } else {
-        PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
-    }
-    if (!WaitUntil(menuOpen, 5000))
-        return false;
-    const HWND menu = FindWindowW(L"#32768", nullptr);
-    if (!fromHeader) {
-        // Copy, Copy all rows, then the submenu, opened at its first item.
-        for (int i = 0; i < 3; ++i)
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageW(menu, WM_KEYDOWN, VK_RIGHT, 0);
-        Sleep(200);
-        for (int i = 0; i < choice; ++i)
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    } else {
-        for (int i = 0; i <= choice; ++i)
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    }
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    return WaitUntil([&] { return !menuOpen(); }, 5000) && viewer.Responds();
-}
-
-int ColumnCount(const ViewerProcess &viewer) {
-    const auto header = reinterpret_cast<HWND>(SendMessageW(viewer.List(), LVM_GETHEADER, 0, 0));
-    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-}
-
 int MsOfDay(const SYSTEMTIME &time) {
     return ((time.wHour * 60 + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
 }
@@ -737,7 +697,7 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
         },
         10000));
     const int after = LocalMsOfDay();
-    ASSERT_EQ(ColumnCount(*viewer), 2) << "none at first";
+    ASSERT_EQ(viewer->ColumnCount(), 2) << "none at first";
 
     wchar_t hex[16];
     const std::wstring pid = std::to_wstring(helper.Id());
@@ -764,8 +724,8 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
     };
     for (int choice = 0; choice < 5; ++choice) {
         const Case &test = cases[choice];
-        ASSERT_TRUE(ChooseColumn(*viewer, true, choice)) << test.column;
-        ASSERT_EQ(ColumnCount(*viewer), 3) << test.column;
+        ASSERT_TRUE(viewer->ChooseColumn(true, choice)) << test.column;
+        ASSERT_EQ(viewer->ColumnCount(), 3) << test.column;
         for (int i = 0; i < 3; ++i) {
             std::wstring cell;
             // A program's name is looked up after its rows are shown.
@@ -778,15 +738,15 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
                 << test.column << " of row " << rows[static_cast<size_t>(i)] << ": "
                 << testing::PrintToString(cell);
         }
-        ASSERT_TRUE(ChooseColumn(*viewer, false, choice)) << test.column << " removed";
-        EXPECT_EQ(ColumnCount(*viewer), 2) << test.column << " removed";
+        ASSERT_TRUE(viewer->ChooseColumn(false, choice)) << test.column << " removed";
+        EXPECT_EQ(viewer->ColumnCount(), 2) << test.column << " removed";
     }
 
     // Chosen columns are added at the right in the order chosen, and copied as shown. The hook
     // is stopped first: the menus' own windows would be rows.
     viewer->ClickStop();
-    ASSERT_TRUE(ChooseColumn(*viewer, true, 2));
-    ASSERT_TRUE(ChooseColumn(*viewer, false, 4));
+    ASSERT_TRUE(viewer->ChooseColumn(true, 2));
+    ASSERT_TRUE(viewer->ChooseColumn(false, 4));
     const int last = viewer->RowCount() - 1;
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 2000));
     const std::wstring lastRow = viewer->CellText(last, 0) + L"\t" + viewer->CellText(last, 1) +

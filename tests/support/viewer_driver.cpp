@@ -206,6 +206,52 @@ bool ViewerProcess::RowInView(int row) const {
     return row >= top && row <= top + perPage;
 }
 
+bool ViewerProcess::ChooseColumn(bool fromHeader, int choice) const {
+    const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+    const auto menuOpen = [&] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu != nullptr && IsWindowVisible(menu) &&
+               GetWindowThreadProcessId(menu, nullptr) == thread;
+    };
+    const HWND header = FindWindowExW(list_, nullptr, WC_HEADERW, nullptr);
+    if (fromHeader) {
+        PostMessageW(header, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
+        PostMessageW(header, WM_RBUTTONUP, 0, MAKELPARAM(10, 5));
+    } else {
+        PostMessageW(list_, WM_KEYDOWN, VK_APPS, 0);
+    }
+    if (!WaitUntil(menuOpen, 5000))
+        return false;
+    const HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!fromHeader) {
+        // Copy, Copy all rows, then the submenu, opened at its first item.
+        for (int i = 0; i < 3; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RIGHT, 0);
+        Sleep(200);
+        for (int i = 0; i < choice; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    } else {
+        for (int i = 0; i <= choice; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    return WaitUntil([&] { return !menuOpen(); }, 5000) && Responds();
+}
+
+int ViewerProcess::ColumnCount() const {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+bool ViewerProcess::ShowAllColumns() const {
+    for (int choice = 0; choice < kOptionalColumns; ++choice) {
+        if (!ChooseColumn(true, choice))
+            return false;
+    }
+    return ColumnCount() == 2 + kOptionalColumns;
+}
+
 bool ViewerProcess::WaitForRows(int count, DWORD timeoutMs) const {
     return WaitUntil([&] { return RowCount() >= count; }, timeoutMs) && RowCount() == count;
 }

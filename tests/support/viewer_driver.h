@@ -58,6 +58,14 @@ public:
     int FocusedIndex() const;
     bool RowInView(int row) const;
 
+    // Chooses optional column `choice` (Time, Program, PID, Thread, Window) from the header's
+    // context menu, or from the list's "Columns" submenu; false when the menu did not serve.
+    bool ChooseColumn(bool fromHeader, int choice) const;
+    // Every optional column, from the header's menu.
+    bool ShowAllColumns() const;
+    int ColumnCount() const;
+    static constexpr int kOptionalColumns = 5;
+
     // Waits until the list shows `count` rows (true) or `timeoutMs` passed (false).
     bool WaitForRows(int count, DWORD timeoutMs = 10000) const;
     // Closes the window as the user would, and waits for the program to end.

@@ -11,7 +11,6 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
@@ -664,12 +663,17 @@ std::size_t RowsOf(forms::TListView &list, const std::wstring &prefix) {
     return count;
 }
 
+// Committed private memory, counted region by region: Wine reports no private usage.
 SIZE_T PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(),
-                         reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&counters), sizeof(counters));
-    return counters.PrivateUsage;
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (auto *address = static_cast<char *>(nullptr);
+         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<char *>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+    }
+    return total;
 }
 
 } // namespace

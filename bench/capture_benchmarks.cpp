@@ -86,7 +86,8 @@ void RunFlood(const std::wstring &kind, int run) {
     for (int program = 0; program < kFloodPrograms; ++program) {
         programs.push_back(ChildProcess::Start(
             L"test_helper.exe",
-            L"burst " + std::to_wstring(kFloodWindows) + L" " + Prefix(kind.c_str(), run, program)));
+            L"burst " + std::to_wstring(kFloodWindows) + L" " + Prefix(kind.c_str(), run, program),
+            true));
     }
     for (ChildProcess &program : programs)
         program.Wait(600000);

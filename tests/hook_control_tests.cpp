@@ -357,3 +357,35 @@ TEST_F(HookControlTest, StopAndCloseWhileReportsAreInFlight) {
     EXPECT_EQ(closed.Wait(30000), 0u) << "the hooked program goes on";
     EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and no hook is left";
 }
+
+TEST(TwoViewers, ACommandMessageThatAnotherProgramSendsTheReaderRunsNothing) {
+    constexpr UINT kRunCommand = WM_APP + 0x100; // the number the viewer's own thread sends
+    const auto forge = [](HWND reader) {
+        PostMessageW(reader, kRunCommand, 0, 0);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(reader, kRunCommand, 0, 0, SMTO_NORMAL, 2000, &ignored);
+    };
+    ViewerProcess first = ViewerProcess::Start();
+    ViewerProcess second = ViewerProcess::Start();
+    ASSERT_NE(first.Window(), nullptr);
+    ASSERT_NE(second.Window(), nullptr);
+    first.ClickStart();
+    ASSERT_NE(first.Reader(), nullptr);
+    forge(first.Reader());
+    EXPECT_TRUE(NewProcessGetsTheLibrary()) << "a running hook is not stopped";
+    first.ClickStop();
+    forge(first.Reader());
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "a stopped hook is not started";
+
+    // A start that failed, and then the claim is free: the reader starts nothing of itself.
+    first.ClickStart();
+    second.ClickStart();
+    ASSERT_EQ(CaptionOf(second), kNotStarted);
+    ASSERT_NE(second.Reader(), nullptr);
+    first.ClickStop();
+    forge(second.Reader());
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "the failed start is not run again";
+    EXPECT_EQ(CaptionOf(second), kNotStarted);
+    EXPECT_EQ(first.Close(), 0u);
+    EXPECT_EQ(second.Close(), 0u);
+}

@@ -509,3 +509,50 @@ TEST_F(HostileNeighbour, NotificationsThatEndInMemoryThatCannotBeReadAreDropped)
     VirtualFreeEx(process, pages, 0, MEM_RELEASE);
     CloseHandle(process);
 }
+
+TEST(HostileNeighbourReader, ACloseThatAnotherProgramSendsTheReaderChangesNothing) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    viewer.ClickStart();
+    const HWND reader = viewer.Reader();
+    ASSERT_NE(reader, nullptr);
+    PostMessageW(reader, WM_CLOSE, 0, 0);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(reader, WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &ignored);
+    EXPECT_TRUE(viewer.Responds());
+    EXPECT_TRUE(IsWindow(reader));
+    RunHelper(L"destroy 1 AfterReaderClose 30");
+    EXPECT_TRUE(WaitUntil([&] { return Lists(viewer, {L"AfterReaderClose0", L"Title 0"}); }, 3000))
+        << "reports are still read";
+    EXPECT_EQ(viewer.Close(), 0u) << "closing the form still ends the viewer";
+    EXPECT_FALSE(NewProcessGetsTheLibrary());
+}
+
+TEST(HostileNeighbourReader, RowsReadBeforeAReportPostedByHandComeFirst) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    viewer.ClickStart();
+    const TestWindow posted(L"PostedByHand", L"posted");
+    {
+        // The form's thread held: the report posted by hand waits in its queue, and the window
+        // destroyed after it is read by the reader meanwhile and waits in the hand-over.
+        HeldThread held(viewer.Window());
+        ASSERT_TRUE(held.Held());
+        viewer.PostNotification(posted.AsWParam());
+        RunHelper(L"destroy 1 ReadFirst 30");
+        Sleep(300);
+    }
+    std::vector<std::wstring> order;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            order.clear();
+            for (const ListRow &row : viewer.Rows()) {
+                if (row.className == L"ReadFirst0" || row.className == L"PostedByHand")
+                    order.push_back(row.className);
+            }
+            return order.size() == 2;
+        },
+        3000));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"ReadFirst0", L"PostedByHand"}));
+    EXPECT_EQ(viewer.Close(), 0u);
+}

@@ -168,7 +168,7 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         FloorViewer floor;
         start = Now();
         for (int i = 0; i < kRows; ++i)
-            PostMessageW(floor.Window(), FloorViewer::ReportMessage(),
+            PostMessageW(floor.Window(), FloorViewer::OwnReportMessage(),
                          reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))), 0);
         floors.runs.push_back(rate(start, [&] { return static_cast<int>(floor.Count()); }));
         ratio.runs.push_back(floors.runs.back() > 0 ? ours.runs.back() / floors.runs.back() : 0);

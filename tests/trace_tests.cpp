@@ -190,6 +190,22 @@ TEST_F(TraceTest, NotificationReadsTheTitleFirstAndMakesTheNewRowVisible) {
               1);
 }
 
+TEST_F(TraceTest, TheReaderReadsTheTitleFirstToo) {
+    TestWindow window(L"TraceReaderOrder", L"traced");
+    const std::string trace = Traced([&](ViewerProcess &viewer) {
+        viewer.ClickStart();
+        PostMessageW(viewer.Reader(), WM_APP + 1, window.AsWParam(), 0);
+        viewer.WaitForRows(1);
+        viewer.ClickStop();
+    });
+    const std::string handle = Hex8(window.AsWParam());
+    const size_t title = trace.find("Call user32.GetWindowTextW(" + handle);
+    const size_t className = trace.find("Call user32.GetClassNameW(" + handle);
+    ASSERT_NE(title, std::string::npos);
+    ASSERT_NE(className, std::string::npos);
+    EXPECT_LT(title, className) << "the title is read before the class name";
+}
+
 TEST_F(TraceTest, QuitPostedToTheViewerStillStopsTheHook) {
     // Another program, or the system, may end the message loop with a quit of its own.
     DWORD code = STILL_ACTIVE;

@@ -725,3 +725,34 @@ TEST(Form1Lifetime, FormsMadeAndDestroyedOverAndOverKeepPrivateMemoryFlat) {
     const SIZE_T after = PrivateBytes();
     EXPECT_LT(after, before + (2u << 20)) << before << " -> " << after;
 }
+
+TEST(Form1Reader, RowsHandedOverInALoopNotOursAreShownThoughItsQueueIsNeverEmpty) {
+    TForm1 form(100);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    for (int i = 0; i < 6; ++i) {
+        windows.push_back(
+            std::make_unique<testing_support::TestWindow>(L"BusyLoop" + std::to_wstring(i), L"t"));
+    }
+    // As the system's move loop or a control's drag loop would run it, with always one more
+    // message waiting: no timer ever comes, and only a later wake-up can show earlier rows.
+    const auto shown = [&] {
+        return SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0);
+    };
+    const DWORD start = GetTickCount();
+    std::size_t reported = 0;
+    while (shown() < 5 && GetTickCount() - start < 3000) {
+        if (reported < windows.size() && GetTickCount() - start >= reported * 150)
+            PostMessageW(reader, WM_APP + 1, windows[reported++]->AsWParam(), 0);
+        PostMessageW(form.Handle(), WM_NULL, 0, 0);
+        MSG message;
+        if (GetMessageW(&message, nullptr, 0, 0) > 0)
+            DispatchMessageW(&message);
+    }
+    EXPECT_GE(shown(), 5);
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}

@@ -84,10 +84,10 @@ constexpr int kFloodWindows = 2000;
 void RunFlood(const std::wstring &kind, int run) {
     std::vector<ChildProcess> programs;
     for (int program = 0; program < kFloodPrograms; ++program) {
-        programs.push_back(ChildProcess::Start(
-            L"test_helper.exe",
-            L"burst " + std::to_wstring(kFloodWindows) + L" " + Prefix(kind.c_str(), run, program),
-            true));
+        programs.push_back(ChildProcess::Start(L"test_helper.exe",
+                                               L"burst " + std::to_wstring(kFloodWindows) + L" " +
+                                                   Prefix(kind.c_str(), run, program),
+                                               true));
     }
     for (ChildProcess &program : programs)
         program.Wait(600000);
@@ -123,8 +123,8 @@ void MeasureCapture(std::vector<Figure> &figures, int runs) {
 
 void MeasureFlood(std::vector<Figure> &figures, int runs) {
     constexpr double kWindows = kFloodPrograms * kFloodWindows;
-    Figure share{"capture of 12 programs' 2,000-window floods at once, all columns", "%", {}, "",
-                 true, 0};
+    Figure share{
+        "capture of 12 programs' 2,000-window floods at once, all columns", "%", {}, "", true, 0};
     Figure floorShare{"  the floor's", "%", {}, "", true, 0};
     Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.98", true, 0.98};
     for (int run = 0; run < runs; ++run) {

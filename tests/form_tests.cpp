@@ -447,8 +447,8 @@ TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullLi
             std::make_unique<testing_support::TestWindow>(L"Kept" + std::to_wstring(i), L"t"));
         PostMessageW(reader, WM_APP + 1, windows.back()->AsWParam(), 0);
     }
-    EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
         << testing::PrintToString(CaptionOf(form));
     PostMessageW(reader, WM_APP + 1, gone(), 0);
     PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
@@ -555,16 +555,15 @@ TEST(Form1ListLimit, ACaptionEditThatTheTextBudgetRefusesFillsTheList) {
     testing_support::TestWindow first(L"EditedRow", L"t"), second(L"RefusedRow", L"t");
     PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; },
-        3000));
+        [&] { return SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; }, 3000));
     const std::wstring edit(60000, L'e');
     ASSERT_EQ(SendLabelEdit(*form.ListView1, LVN_ENDLABELEDITW, 0, edit.c_str()), TRUE);
     EXPECT_EQ(SendLabelEdit(*form.ListView1, LVN_ENDLABELEDITW, 0, edit.c_str()), FALSE)
         << "past the budget";
     EXPECT_EQ(form.ListView1->Items.Item(0).Caption(), edit) << "the row as it was";
     PostMessageW(form.Handle(), WM_APP + 1, second.AsWParam(), 0);
-    EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
         << testing::PrintToString(CaptionOf(form));
     EXPECT_EQ(form.ListView1->Items.Count(), 1u);
     form.DestroyHandle();
@@ -580,8 +579,8 @@ TEST(Form1Reader, AListOfOneRowGetsItsRowThroughTheReader) {
     EXPECT_TRUE(
         testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 3000));
     PostMessageW(ReaderWindow(), WM_APP + 1, more.AsWParam(), 0);
-    EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000));
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000));
     ASSERT_EQ(form.ListView1->Items.Count(), 1u);
     EXPECT_EQ(form.ListView1->Items.Item(0).Caption(), L"TheOnlyRow");
     form.Button2Click(nullptr);
@@ -638,7 +637,8 @@ TEST(ListViewKeys, F2EditsTheFocusedRowWhereverTheSelectionIs) {
         SendMessageW(list.Handle(), LVM_SETITEMSTATE, c.focused, reinterpret_cast<LPARAM>(&state));
         SetFocus(list.Handle());
         SendMessageW(list.Handle(), WM_KEYDOWN, VK_F2, 0);
-        const auto edit = reinterpret_cast<HWND>(SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0));
+        const auto edit =
+            reinterpret_cast<HWND>(SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0));
         ASSERT_NE(edit, nullptr);
         wchar_t text[16] = {};
         GetWindowTextW(edit, text, 16);

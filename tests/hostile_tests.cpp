@@ -522,7 +522,11 @@ TEST(HostileNeighbourReader, ACloseThatAnotherProgramSendsTheReaderChangesNothin
     EXPECT_TRUE(viewer.Responds());
     EXPECT_TRUE(IsWindow(reader));
     RunHelper(L"destroy 1 AfterReaderClose 30");
-    EXPECT_TRUE(WaitUntil([&] { return Lists(viewer, {L"AfterReaderClose0", L"Title 0"}); }, 3000))
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Lists(viewer, {L"AfterReaderClose0", L"Title 0"});
+        },
+        3000))
         << "reports are still read";
     EXPECT_EQ(viewer.Close(), 0u) << "closing the form still ends the viewer";
     EXPECT_FALSE(NewProcessGetsTheLibrary());

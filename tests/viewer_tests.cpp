@@ -667,8 +667,8 @@ int LocalMsOfDay() {
 int ParseTime(const std::wstring &text) {
     unsigned hours, minutes, seconds, ms;
     wchar_t rest;
-    if (text.size() != 12 || swscanf(text.c_str(), L"%2u:%2u:%2u.%3u%lc", &hours, &minutes,
-                                     &seconds, &ms, &rest) != 4)
+    if (text.size() != 12 ||
+        swscanf(text.c_str(), L"%2u:%2u:%2u.%3u%lc", &hours, &minutes, &seconds, &ms, &rest) != 4)
         return -1;
     return static_cast<int>(((hours * 60 + minutes) * 60 + seconds) * 1000 + ms);
 }
@@ -678,7 +678,8 @@ int ParseTime(const std::wstring &text) {
 TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
     viewer->ClickStart();
     const int before = LocalMsOfDay();
-    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"destroy 3 ColumnsCase 0 1500", true);
+    ChildProcess helper =
+        ChildProcess::Start(L"test_helper.exe", L"destroy 3 ColumnsCase 0 1500", true);
     const std::string output = helper.ReadAllOutput(30000);
     ASSERT_EQ(helper.Wait(5000), 0u);
     const std::vector<unsigned long> handles = FirstNumbers(output, "window");

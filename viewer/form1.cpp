@@ -175,8 +175,7 @@ void TForm1::TimerFired(forms::TMessage &Message) {
     }
 }
 
-std::size_t TForm1::CellText(std::size_t row, int field, wchar_t *out,
-                             std::size_t capacity) const {
+std::size_t TForm1::CellText(std::size_t row, int field, wchar_t *out, std::size_t capacity) const {
     if (row >= facts_.Count())
         return 0;
     return FormatCell(field, facts_[row], programs_, out, capacity);

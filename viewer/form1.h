@@ -68,7 +68,7 @@ private:
     // Made at the first start, ended with the window; reads every report the hook makes.
     std::unique_ptr<ReportReader> reader_;
     bool listFull_ = false;
-    bool hookNotStarted_ = false; // the last start failed, and no stop came since
+    bool hookNotStarted_ = false;      // the last start failed, and no stop came since
     std::uint64_t goneBeforeRead_ = 0; // reports of windows that could no longer be read
     std::uint64_t goneShown_ = 0;
     bool stateTimerSet_ = false;

@@ -36,8 +36,8 @@ std::size_t FormatLocalTime(std::uint64_t utc, wchar_t *out) {
 
 } // namespace
 
-std::size_t FormatCell(int field, const RowFacts &facts, const ProgramNames &programs,
-                       wchar_t *out, std::size_t capacity) {
+std::size_t FormatCell(int field, const RowFacts &facts, const ProgramNames &programs, wchar_t *out,
+                       std::size_t capacity) {
     wchar_t text[32];
     std::size_t length = 0;
     switch (field) {

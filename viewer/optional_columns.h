@@ -30,8 +30,8 @@ inline constexpr int kThreadField = 5;
 inline constexpr int kWindowField = 6;
 
 inline constexpr OptionalColumn kOptionalColumns[] = {
-    {kTimeField, L"Time", L" TIME", 90},      {kProgramField, L"Program", L" PROGRAM", 100},
-    {kProcessField, L"PID", L" PID", 50},     {kThreadField, L"Thread", L" THREAD", 55},
+    {kTimeField, L"Time", L" TIME", 90},       {kProgramField, L"Program", L" PROGRAM", 100},
+    {kProcessField, L"PID", L" PID", 50},      {kThreadField, L"Thread", L" THREAD", 55},
     {kWindowField, L"Window", L" WINDOW", 75},
 };
 
@@ -42,5 +42,5 @@ std::size_t FormatNumber(std::uint64_t value, unsigned base, std::size_t width, 
 // The text of `field` for a row, at most `capacity` characters into `out`; its length. Time is
 // the local time, hh:mm:ss.mmm; PID and Thread are decimal, blank when unknown; Window is eight
 // hexadecimal digits.
-std::size_t FormatCell(int field, const RowFacts &facts, const ProgramNames &programs,
-                       wchar_t *out, std::size_t capacity);
+std::size_t FormatCell(int field, const RowFacts &facts, const ProgramNames &programs, wchar_t *out,
+                       std::size_t capacity);

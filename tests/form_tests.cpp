@@ -756,3 +756,32 @@ TEST(Form1Reader, RowsHandedOverInALoopNotOursAreShownThoughItsQueueIsNeverEmpty
     form.Button2Click(nullptr);
     form.DestroyHandle();
 }
+
+TEST(Form1Reader, RowsTheReaderHasNoMemoryForAreRefusedAsAFullListAndItGoesOn) {
+    TForm1 form(1000);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    testing_support::TestWindow window(L"NoMemory", L"t"), later(L"AfterMemory", L"t");
+    {
+        // This thread takes nothing meanwhile: the reader alone needs room to hand rows over.
+        const ExhaustedAddressSpace exhausted;
+        for (int i = 0; i < 40; ++i)
+            PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
+        Sleep(500);
+    }
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+        << testing::PrintToString(CaptionOf(form));
+    PostMessageW(reader, WM_APP + 1, later.AsWParam(), 0);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] {
+            const std::vector<std::wstring> captions = CaptionsOf(*form.ListView1);
+            return !captions.empty() && captions.back() == L"AfterMemory";
+        },
+        3000))
+        << "the reader goes on";
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}

@@ -19,7 +19,8 @@ namespace {
 
 constexpr wchar_t kRelayInclude[] =
     L"user32.ChangeWindowMessageFilter;kernel32.LoadLibraryW;kernel32.FreeLibrary;"
-    L"user32.GetWindowTextW;user32.GetClassNameW;user32.SendMessageW";
+    L"user32.GetWindowTextW;user32.InternalGetWindowText;user32.GetClassNameW;"
+    L"user32.SendMessageW";
 
 std::string LogPath() {
     const char *path = std::getenv("VELLORAN_TRACE_LOG");
@@ -199,7 +200,7 @@ TEST_F(TraceTest, TheReaderReadsTheTitleFirstToo) {
         viewer.ClickStop();
     });
     const std::string handle = Hex8(window.AsWParam());
-    const size_t title = trace.find("Call user32.GetWindowTextW(" + handle);
+    const size_t title = trace.find("Call user32.InternalGetWindowText(" + handle);
     const size_t className = trace.find("Call user32.GetClassNameW(" + handle);
     ASSERT_NE(title, std::string::npos);
     ASSERT_NE(className, std::string::npos);

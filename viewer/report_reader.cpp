@@ -22,7 +22,7 @@ BOOL(WINAPI *ReportReader::PostWakeUp)(HWND, UINT, WPARAM, LPARAM) = PostMessage
 ReportReader::ReportReader(HWND receiver, UINT wakeMessage, UINT hookMessage, UINT libraryMessage,
                            std::size_t rowLimit)
     : receiver_(receiver), wakeMessage_(wakeMessage), hookMessage_(hookMessage),
-      libraryMessage_(libraryMessage), processId_(GetCurrentProcessId()), rows_(rowLimit) {
+      libraryMessage_(libraryMessage), rows_(rowLimit) {
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (ready_ == nullptr)
         return;
@@ -144,14 +144,12 @@ void ReportReader::RunPendingCommand() {
 
 void ReportReader::Read(HWND Wnd) {
     ReadRow row;
-    DWORD owner = 0;
-    // The viewer's own windows belong to its other thread, which may be busy drawing: their
-    // title is read as the system keeps it, never by asking that thread. Title before class
-    // name, as the window's own handler reads them.
-    if (platform::WindowThread(Wnd, owner) != 0 && owner == processId_)
-        ReadStoredTitleInto(Wnd, row.Title);
-    else
-        ReadTitleInto(Wnd, row.Title);
+    // The title as the system keeps it, never by asking the window's thread: for another
+    // program's window that is what GetWindowText gives too, and the viewer's own windows belong
+    // to its other thread, which may be busy drawing. No read of the owner first: each call
+    // before the class name is time in which the window may go. Title before class name, as the
+    // window's own handler reads them.
+    ReadStoredTitleInto(Wnd, row.Title);
     ReadClassNameInto(Wnd, row.ClassName);
     // A window already gone has no class to read, and gives no row; it is counted.
     if (row.ClassName.length == 0) {

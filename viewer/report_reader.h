@@ -57,7 +57,6 @@ private:
     UINT wakeMessage_;
     UINT hookMessage_;
     UINT libraryMessage_;
-    DWORD processId_;
     RowHandOver rows_;
     HANDLE thread_ = nullptr;
     HANDLE ready_ = nullptr;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr UINT kStart = WM_APP + 0x200;
 constexpr UINT kStop = WM_APP + 0x201;
-constexpr UINT kOwnReport = WM_APP + 0x202;
 UINT g_hookNumber = 0;
 
 } // namespace
@@ -50,8 +49,8 @@ size_t FloorViewer::Count() {
     return count;
 }
 
-UINT FloorViewer::OwnReportMessage() {
-    return kOwnReport;
+UINT FloorViewer::ReportMessage() {
+    return g_hookNumber;
 }
 
 void FloorViewer::Loop() {
@@ -73,15 +72,10 @@ void FloorViewer::Loop() {
 
 LRESULT CALLBACK FloorViewer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto *self = reinterpret_cast<FloorViewer *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && (message == g_hookNumber || message == kOwnReport)) {
+    if (self != nullptr && message == g_hookNumber) {
         const HWND reported = reinterpret_cast<HWND>(wParam);
         wchar_t title[260] = {}, className[260] = {};
-        // A window of this process is read as the system keeps its text, as the viewer reads
-        // its own: asking would wait for the thread that owns it.
-        if (message == kOwnReport)
-            InternalGetWindowText(reported, title, 260);
-        else
-            GetWindowTextW(reported, title, 260);
+        GetWindowTextW(reported, title, 260);
         if (GetClassNameW(reported, className, 260) > 0) {
             EnterCriticalSection(&self->lock_);
             self->rows_.emplace_back(className, title);

@@ -22,10 +22,9 @@ public:
     // Class name and title of every report read so far (class names that could be read).
     std::vector<std::pair<std::wstring, std::wstring>> Rows();
     size_t Count();
-    // The window reports are posted to, and the number for a report posted by hand of a window
-    // of this process.
+    // The window reports are posted to, and their number, for reports posted by hand.
     HWND Window() const { return window_; }
-    static UINT OwnReportMessage();
+    static UINT ReportMessage();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -141,12 +141,42 @@ void MeasureThroughput(std::vector<Figure> &figures, int runs) {
     figures.push_back(ratio);
 }
 
+namespace {
+
+// Windows of another program, as the viewer's and the floor's reports name: reading them costs
+// each the same. Empty when they did not appear.
+std::vector<HWND> WindowsOfAnotherProgram(ChildProcess &program, int count) {
+    program = ChildProcess::Start(L"test_helper.exe",
+                                  L"live " + std::to_wstring(count) + L" 600000", true);
+    std::vector<HWND> windows;
+    WaitUntil(
+        [&] {
+            windows.clear();
+            const HWND host = FindWindowW(L"VelloranLiveHost", nullptr);
+            for (HWND child = host != nullptr ? GetWindow(host, GW_CHILD) : nullptr;
+                 child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+                windows.push_back(child);
+            return static_cast<int>(windows.size()) == count;
+        },
+        60000);
+    if (static_cast<int>(windows.size()) != count)
+        windows.clear();
+    return windows;
+}
+
+} // namespace
+
 void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
     constexpr int kRows = 10000;
     Figure ours{"rows/s of 10,000 reports posted by hand, all columns", "rows/s", {}, "", true, 0};
     Figure floors{"  the floor's, reading them", "rows/s", {}, "", true, 0};
     Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.85", true, 0.85};
-    const LiveWindows windows(kRows);
+    ChildProcess program;
+    const std::vector<HWND> windows = WindowsOfAnotherProgram(program, kRows);
+    if (windows.empty()) {
+        std::printf("rows: the other program's windows did not appear\n");
+        return;
+    }
     // Until `count()` reaches kRows, looked at every 5 ms; the rate since `start`, 0 if never.
     const auto rate = [](double start, const std::function<int()> &count) {
         while (count() < kRows) {
@@ -161,21 +191,22 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         if (!viewer.ShowAllColumns())
             std::printf("rows run %d: the columns could not all be shown\n", run + 1);
         double start = Now();
-        for (int i = 0; i < kRows; ++i)
-            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+        for (HWND window : windows)
+            viewer.PostNotification(reinterpret_cast<WPARAM>(window));
         ours.runs.push_back(rate(start, [&] { return viewer.RowCount(); }));
 
         FloorViewer floor;
         start = Now();
-        for (int i = 0; i < kRows; ++i)
-            PostMessageW(floor.Window(), FloorViewer::OwnReportMessage(),
-                         reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))), 0);
+        for (HWND window : windows)
+            PostMessageW(floor.Window(), FloorViewer::ReportMessage(),
+                         reinterpret_cast<WPARAM>(window), 0);
         floors.runs.push_back(rate(start, [&] { return static_cast<int>(floor.Count()); }));
         ratio.runs.push_back(floors.runs.back() > 0 ? ours.runs.back() / floors.runs.back() : 0);
         std::printf("rows run %d: %.0f rows/s, the floor %.0f, ratio %.3f\n", run + 1,
                     ours.runs.back(), floors.runs.back(), ratio.runs.back());
         std::fflush(stdout);
     }
+    program.Kill();
     for (Figure *figure : {&ours, &floors, &ratio})
         figures.push_back(*figure);
 }

@@ -338,6 +338,24 @@ int Rounds(int count) {
     return 0;
 }
 
+// live COUNT MS: child windows of class VelloranLiveRow titled "Row <i>" under one host of class
+// VelloranLiveHost, alive for MS milliseconds while messages are handled: windows of another
+// program for reports posted by hand.
+int Live(int count, DWORD ms) {
+    HWND host = MakeWindow(L"VelloranLiveHost", L"host", nullptr);
+    for (int i = 0; i < count; ++i)
+        MakeWindow(L"VelloranLiveRow", L"Row " + std::to_wstring(i), host);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(5);
+    }
+    DestroyWindow(host);
+    return 0;
+}
+
 // hold CLASS MS: one top-level window of CLASS, alive for MS milliseconds while messages are
 // handled.
 int Hold(const std::wstring &className, DWORD ms) {
@@ -441,11 +459,14 @@ int wmain(int argc, wchar_t **argv) {
     if (mode == L"hold")
         return Hold(Arg(argc, argv, 2, L"VelloranHeld"),
                     static_cast<DWORD>(_wtoi(Arg(argc, argv, 3, L"10000").c_str())));
+    if (mode == L"live")
+        return Live(_wtoi(Arg(argc, argv, 2, L"1").c_str()),
+                    static_cast<DWORD>(_wtoi(Arg(argc, argv, 3, L"10000").c_str())));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
     std::fprintf(stderr, "usage: test_helper "
                          "destroy|create|burst|steady|children|block|squat|probe|events|unload|"
-                         "nohooks|survive|rounds|hold "
+                         "nohooks|survive|rounds|hold|live "
                          "...\n");
     return 2;
 }

@@ -771,8 +771,8 @@ TEST(Form1Reader, RowsTheReaderHasNoMemoryForAreRefusedAsAFullListAndItGoesOn) {
             PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
         Sleep(500);
     }
-    EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
         << testing::PrintToString(CaptionOf(form));
     PostMessageW(reader, WM_APP + 1, later.AsWParam(), 0);
     EXPECT_TRUE(testing_support::WaitUntil(

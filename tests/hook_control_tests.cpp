@@ -389,3 +389,15 @@ TEST(TwoViewers, ACommandMessageThatAnotherProgramSendsTheReaderRunsNothing) {
     EXPECT_EQ(first.Close(), 0u);
     EXPECT_EQ(second.Close(), 0u);
 }
+
+TEST_F(HookControlTest, AfterStartTheBlockNamesTheReaderAndReportsPostedToItBecomeRows) {
+    viewer->ClickStart();
+    const HWND reader = viewer->Reader();
+    ASSERT_NE(reader, nullptr);
+    const std::vector<unsigned long> block = FirstLineOf(RunHelper(L"block"), "block");
+    ASSERT_EQ(block.size(), 3u);
+    EXPECT_EQ(block[1], static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(reader)));
+    const TestWindow window(L"PostedToTheReader", L"straight");
+    PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(*viewer, L"PostedToTheReader").size() == 1; }, 3000));
+}

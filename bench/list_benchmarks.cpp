@@ -169,8 +169,10 @@ std::vector<HWND> WindowsOfAnotherProgram(ChildProcess &program, int count) {
 void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
     constexpr int kRows = 10000;
     Figure ours{"rows/s of 10,000 reports posted by hand, all columns", "rows/s", {}, "", true, 0};
+    Figure plain{"  with no column added", "rows/s", {}, "", true, 0};
     Figure floors{"  the floor's, reading them", "rows/s", {}, "", true, 0};
-    Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.85", true, 0.85};
+    Figure ratio{"  all columns over the floor's", "ratio", {}, ">= 0.85", true, 0.85};
+    Figure plainRatio{"  no column added over the floor's", "ratio", {}, "", true, 0};
     ChildProcess program;
     const std::vector<HWND> windows = WindowsOfAnotherProgram(program, kRows);
     if (windows.empty()) {
@@ -186,28 +188,35 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         }
         return kRows / (Now() - start);
     };
-    for (int run = 0; run < runs; ++run) {
+    const auto viewerRate = [&](bool allColumns) {
         ViewerProcess viewer = ViewerProcess::Start();
-        if (!viewer.ShowAllColumns())
-            std::printf("rows run %d: the columns could not all be shown\n", run + 1);
-        double start = Now();
+        if (allColumns && !viewer.ShowAllColumns())
+            std::printf("rows: the columns could not all be shown\n");
+        const double start = Now();
         for (HWND window : windows)
             viewer.PostNotification(reinterpret_cast<WPARAM>(window));
-        ours.runs.push_back(rate(start, [&] { return viewer.RowCount(); }));
-
+        return rate(start, [&] { return viewer.RowCount(); });
+    };
+    for (int run = 0; run < runs; ++run) {
+        ours.runs.push_back(viewerRate(true));
+        plain.runs.push_back(viewerRate(false));
         FloorViewer floor;
-        start = Now();
+        const double start = Now();
         for (HWND window : windows)
             PostMessageW(floor.Window(), FloorViewer::ReportMessage(),
                          reinterpret_cast<WPARAM>(window), 0);
         floors.runs.push_back(rate(start, [&] { return static_cast<int>(floor.Count()); }));
-        ratio.runs.push_back(floors.runs.back() > 0 ? ours.runs.back() / floors.runs.back() : 0);
-        std::printf("rows run %d: %.0f rows/s, the floor %.0f, ratio %.3f\n", run + 1,
-                    ours.runs.back(), floors.runs.back(), ratio.runs.back());
+        const double floorRate = floors.runs.back();
+        ratio.runs.push_back(floorRate > 0 ? ours.runs.back() / floorRate : 0);
+        plainRatio.runs.push_back(floorRate > 0 ? plain.runs.back() / floorRate : 0);
+        std::printf("rows run %d: %.0f rows/s with all columns, %.0f with none added, the floor "
+                    "%.0f; ratios %.3f and %.3f\n",
+                    run + 1, ours.runs.back(), plain.runs.back(), floorRate, ratio.runs.back(),
+                    plainRatio.runs.back());
         std::fflush(stdout);
     }
     program.Kill();
-    for (Figure *figure : {&ours, &floors, &ratio})
+    for (Figure *figure : {&ours, &plain, &floors, &ratio, &plainRatio})
         figures.push_back(*figure);
 }
 

@@ -2,7 +2,7 @@
 // soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
 // names (capture, columns, throughput, lag, memory, hook, classic, hooked, killed, flood, random)
 // pick what runs; columns takes the capture figures again with every optional column shown, and
-// the flood and row rate beside the floor.
+// the flood and row rate beside the floor; rowrate takes only the row rate.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -37,6 +37,8 @@ int main(int argc, char **argv) {
         bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
         bench::WithAllColumns(figures, bench::MeasureMemory, runs);
     }
+    if (wanted("rowrate"))
+        bench::MeasureRowsBesideTheFloor(figures, runs);
     if (wanted("throughput"))
         bench::MeasureThroughput(figures, runs);
     if (wanted("lag")) {

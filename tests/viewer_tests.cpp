@@ -679,7 +679,7 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
     viewer->ClickStart();
     const int before = LocalMsOfDay();
     ChildProcess helper =
-        ChildProcess::Start(L"test_helper.exe", L"destroy 3 ColumnsCase 0 1500", true);
+        ChildProcess::Start(L"test_helper.exe", L"destroy 3 ColumnsCase 30 1500", true);
     const std::string output = helper.ReadAllOutput(30000);
     ASSERT_EQ(helper.Wait(5000), 0u);
     const std::vector<unsigned long> handles = FirstNumbers(output, "window");

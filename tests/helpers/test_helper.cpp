@@ -338,13 +338,8 @@ int Rounds(int count) {
     return 0;
 }
 
-// live COUNT MS: child windows of class VelloranLiveRow titled "Row <i>" under one host of class
-// VelloranLiveHost, alive for MS milliseconds while messages are handled: windows of another
-// program for reports posted by hand.
-int Live(int count, DWORD ms) {
-    HWND host = MakeWindow(L"VelloranLiveHost", L"host", nullptr);
-    for (int i = 0; i < count; ++i)
-        MakeWindow(L"VelloranLiveRow", L"Row " + std::to_wstring(i), host);
+// Handles this thread's messages for `ms` milliseconds.
+void HandleMessagesFor(DWORD ms) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         MSG message;
@@ -352,6 +347,16 @@ int Live(int count, DWORD ms) {
             DispatchMessageW(&message);
         Sleep(5);
     }
+}
+
+// live COUNT MS: child windows of class VelloranLiveRow titled "Row <i>" under one host of class
+// VelloranLiveHost, alive for MS milliseconds while messages are handled: windows of another
+// program for reports posted by hand.
+int Live(int count, DWORD ms) {
+    HWND host = MakeWindow(L"VelloranLiveHost", L"host", nullptr);
+    for (int i = 0; i < count; ++i)
+        MakeWindow(L"VelloranLiveRow", L"Row " + std::to_wstring(i), host);
+    HandleMessagesFor(ms);
     DestroyWindow(host);
     return 0;
 }
@@ -360,13 +365,7 @@ int Live(int count, DWORD ms) {
 // handled.
 int Hold(const std::wstring &className, DWORD ms) {
     HWND window = MakeWindow(className, L"held", nullptr);
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        Sleep(5);
-    }
+    HandleMessagesFor(ms);
     DestroyWindow(window);
     return 0;
 }

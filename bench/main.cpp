@@ -2,7 +2,8 @@
 // soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
 // names (capture, columns, throughput, lag, memory, hook, classic, hooked, killed, flood, random)
 // pick what runs; columns takes the capture figures again with every optional column shown, and
-// the flood and row rate beside the floor; rowrate takes only the row rate.
+// the flood and row rate beside the floor; rowrate takes only the row rate, burstcols only the
+// burst wait with every column shown.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
     }
     if (wanted("rowrate"))
         bench::MeasureRowsBesideTheFloor(figures, runs);
+    if (wanted("burstcols"))
+        bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
     if (wanted("throughput"))
         bench::MeasureThroughput(figures, runs);
     if (wanted("lag")) {

@@ -595,7 +595,9 @@ bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {
     for (int i = 0; i <= index; ++i)
         PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000);
+    // Answered once the chosen command has run: the clipboard is not read while the viewer
+    // copies, or its copy could find the clipboard held.
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000) && viewer.Responds();
 }
 
 } // namespace

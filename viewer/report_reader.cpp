@@ -2,7 +2,6 @@
 
 #include "forms/message_guard.h"
 #include "hooklib/wendrel.h"
-#include "platform/user.h"
 #include "viewer/window_text.h"
 
 namespace {

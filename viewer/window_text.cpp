@@ -15,10 +15,6 @@ void ReadWindowString(HWND Wnd, int (*read)(HWND, wchar_t *, int), WindowText &i
 
 } // namespace
 
-void ReadTitleInto(HWND Wnd, WindowText &title) {
-    ReadWindowString(Wnd, platform::ReadWindowTextInto, title);
-}
-
 void ReadStoredTitleInto(HWND Wnd, WindowText &title) {
     ReadWindowString(Wnd, platform::ReadStoredWindowTextInto, title);
 }
@@ -29,7 +25,7 @@ void ReadClassNameInto(HWND Wnd, WindowText &className) {
 
 std::wstring ReadTitleOf(HWND Wnd) {
     WindowText title;
-    ReadTitleInto(Wnd, title);
+    ReadWindowString(Wnd, platform::ReadWindowTextInto, title);
     return std::wstring(title.View());
 }
 

@@ -16,10 +16,10 @@ struct WindowText {
     std::wstring_view View() const { return {text, length}; }
 };
 
-void ReadTitleInto(HWND Wnd, WindowText &title);
 // The title the system keeps, read without a message to the window's thread.
 void ReadStoredTitleInto(HWND Wnd, WindowText &title);
 void ReadClassNameInto(HWND Wnd, WindowText &className);
 
+// The title as GetWindowText gives it: from the window itself when it is this process's.
 std::wstring ReadTitleOf(HWND Wnd);
 std::wstring ReadClassNameOf(HWND Wnd);

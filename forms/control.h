@@ -27,6 +27,8 @@ public:
     virtual LRESULT Notify(NMHDR *) { return 0; }
     // Work the control put off while its owner was busy, if it is owed by now.
     virtual void FlushIfOverdue() {}
+    // False while a window of the control is not guarded as the control itself is.
+    virtual bool Guarded() const { return true; }
 
 protected:
     HWND CreateChild(HWND parent, HFONT font, int id, const wchar_t *windowClass, DWORD style,

@@ -73,6 +73,8 @@ struct ListViewDescription {
     ControlDescription control;
     bool gridLines;
     bool multiSelect;
+    // A click anywhere in a row selects the whole row, not only its first cell.
+    bool rowSelect;
     // Rows the list holds at most; it refuses more, keeping those it has.
     std::size_t rowLimit;
 };

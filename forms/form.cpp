@@ -1,6 +1,7 @@
 #include "forms/form.h"
 
 #include "forms/message_guard.h"
+#include "forms/own_menu.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +33,8 @@ bool RegisterFormClass(const FormDescription &description, WNDPROC procedure) {
 TForm::TForm(const FormDescription &description) : description_(description) {}
 
 TForm::~TForm() {
+    if (loopWakeTimer_ != 0)
+        KillTimer(nullptr, loopWakeTimer_);
     // Normally the window is gone by now (DestroyHandle). If not, its handlers belong to the
     // derived form, which is already freed: the window is cut off from this object before it
     // goes, and its children go with it while their objects still exist.
@@ -123,9 +126,24 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
                                   place.x, place.y, size.cx, size.cy, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     }
-    if (created == nullptr || created != handle_)
+    if (created != nullptr && created != handle_) {
+        // Made, but never bound to this form: nothing of ours would ever destroy it.
+        const OwnDestruction destroying(created);
+        DestroyWindow(created);
         return false;
+    }
+    if (created == nullptr)
+        return false;
+    // A form that cannot have every control, each guarded, is no form at all.
+    if (!CreateChildren()) {
+        mainForm_ = false; // its end ends no loop
+        DestroyHandle();
+        return false;
+    }
+    return true;
+}
 
+bool TForm::CreateChildren() {
     LOGFONTW logFont{};
     logFont.lfHeight = Scale(description_.font.height);
     logFont.lfCharSet = description_.font.charset;
@@ -142,6 +160,10 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
     RealignChildren();
     if (OnCreate)
         OnCreate(this);
+    for (const auto &control : controls_) {
+        if (!control->Guarded())
+            return false;
+    }
     return true;
 }
 
@@ -238,8 +260,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_CLOSE:
-        // What the default handling does, through the form's own destruction.
-        DestroyHandle();
+        // What the default handling does, through the form's own destruction; not under a menu
+        // of ours, whose control is still inside its own handling.
+        if (!PutOffCloseWhileMenuOpen(handle_))
+            DestroyHandle();
         return 0;
     case WM_ENDSESSION:
         // The session ends and the process with it, before any loop runs again.
@@ -269,7 +293,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PostQuitMessage(0);
             // A modal loop may take the quit for its own end; a thread timer keeps waking the
             // message loop until it sees that the form is gone.
-            SetTimer(nullptr, 0, kLoopWakeMs, nullptr);
+            if (loopWakeTimer_ == 0)
+                loopWakeTimer_ = SetTimer(nullptr, 0, kLoopWakeMs, nullptr);
         }
         return 0;
     case WM_NCDESTROY: {

@@ -43,6 +43,7 @@ protected:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool CreateChildren();
     TControl *ControlOf(HWND child) const;
     int Scale(int value) const;
     POINT InitialPlace(SIZE outer) const;
@@ -56,6 +57,7 @@ private:
     HWND savedFocus_ = nullptr; // the control that had the focus when the form was left
     bool creating_ = false;     // within this thread's CreateWindowExW for the form
     bool mainForm_ = false;
+    UINT_PTR loopWakeTimer_ = 0; // wakes the message loop after the main form's end
     int screenPixelsPerInch_ = 96;
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<std::pair<UINT, TMessageHandler>> messageHandlers_;

@@ -2,6 +2,7 @@
 
 #include "forms/clipboard_text.h"
 #include "forms/message_guard.h"
+#include "forms/own_menu.h"
 
 #include <windowsx.h>
 
@@ -194,6 +195,8 @@ bool TListView::CreateHandle(HWND parent, HFONT font, int id) {
     DWORD exStyle = LVS_EX_DOUBLEBUFFER;
     if (listDescription_.gridLines)
         exStyle |= LVS_EX_GRIDLINES;
+    if (listDescription_.rowSelect)
+        exStyle |= LVS_EX_FULLROWSELECT;
     SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, exStyle, exStyle);
     GuardHeader();
     return true;
@@ -207,6 +210,11 @@ void TListView::SetViewStyle(TViewStyle viewStyle) {
         static_cast<LONG>((style & ~LVS_TYPEMASK) | kStyles[static_cast<int>(viewStyle)]));
     // The control makes its header when it first needs one, for the report view.
     GuardHeader();
+}
+
+bool TListView::Guarded() const {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(handle_, LVM_GETHEADER, 0, 0));
+    return header == nullptr || header == header_;
 }
 
 void TListView::GuardHeader() {
@@ -302,6 +310,12 @@ void TListView::FlushIfOverdue() {
 void TListView::Flush() {
     if (!hasPending_ || handle_ == nullptr)
         return;
+    // A new count would change the range under a thumb the user drags, and the control would
+    // put the view back where the thumb's place means in the new range on release.
+    if (ThumbHeld()) {
+        KillTimer(handle_, kFlushTimer);
+        return;
+    }
     hasPending_ = false;
     lastFlushMs_ = NowMs();
     KillTimer(handle_, kFlushTimer);
@@ -314,8 +328,9 @@ void TListView::Flush() {
         SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     }
-    // The selection, the focus and the view move only once the user's edit has ended.
-    if (editOpen)
+    // The selection, the focus and the view move only once the user's edit, or our menu, has
+    // ended.
+    if (editOpen || menuOpen_)
         return;
     // In the order a caller asks for them: select, focus, bring into view.
     const PendingState selected = std::exchange(pendingSelected_, {});
@@ -336,12 +351,30 @@ bool TListView::EditOpen() const {
 void TListView::EditEnding() {
     // What waited for the edit follows once the edit is gone: from the timer, rather than inside
     // the control's own notification.
-    if (pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
+    FlushSoon();
+}
+
+void TListView::FlushSoon() {
+    if (hasPending_ || pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
         hasPending_ = true;
         pendingSinceMs_ = NowMs() - kQuietWaitMs;
         pendingAfterQuietSpell_ = true;
         ArmFlushTimer();
     }
+}
+
+bool TListView::ThumbHeld() const {
+    // Only while the control really tracks the bar: a scroll message that another program sends
+    // holds nothing.
+    return thumbHeld_ && GetCapture() == handle_;
+}
+
+int TListView::RowAt(POINT client) const {
+    LVHITTESTINFO hit{};
+    hit.pt = client;
+    const auto row =
+        static_cast<int>(SendMessageW(handle_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return (hit.flags & LVHT_ONITEM) && IsShownRow(row) ? row : -1;
 }
 
 void TListView::SelectionChanged(const NMLISTVIEW &change) {
@@ -410,13 +443,29 @@ bool TListView::CopyRows(std::size_t first, std::size_t count, bool withHeader) 
 }
 
 bool TListView::CopySelectedRow() {
-    const auto selected =
-        static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
-    return IsShownRow(selected) && CopyRows(static_cast<std::size_t>(selected), 1, false);
+    return CopyRow(static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED)));
+}
+
+bool TListView::CopyRow(int row) {
+    return Copied(IsShownRow(row) && CopyRows(static_cast<std::size_t>(row), 1, false));
 }
 
 bool TListView::CopyAllRows() {
-    return CopyRows(0, rows_.Count(), true);
+    return Copied(CopyRows(0, rows_.Count(), true));
+}
+
+bool TListView::Copied(bool copied) {
+    // A copy the user asked for and did not get is refused as any action is.
+    if (!copied)
+        MessageBeep(MB_OK);
+    return copied;
+}
+
+void TListView::FollowRow(int row) {
+    if (static_cast<std::size_t>(row) + 1 == shownCount_)
+        following_ = true;
+    else
+        StopFollowing();
 }
 
 void TListView::FollowFocus() {
@@ -450,10 +499,20 @@ void TListView::ShowContextMenu(HWND source, LPARAM place) {
     if (menu == nullptr)
         return;
     const bool onHeader = source == header_ && header_ != nullptr;
-    const auto selected =
-        static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    const bool fromKeyboard = place == -1;
+    POINT at{GET_X_LPARAM(place), GET_Y_LPARAM(place)};
+    // The menu acts on the row it was opened for, whatever rows come while it is open: the row
+    // clicked, or from the keyboard the selected one.
+    int row = -1;
+    if (fromKeyboard) {
+        row = static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    } else if (!onHeader) {
+        POINT client = at;
+        ScreenToClient(handle_, &client);
+        row = RowAt(client);
+    }
     if (!onHeader) {
-        AppendMenuW(menu, MF_STRING | (IsShownRow(selected) ? 0u : MF_GRAYED), kCopy, L"Copy");
+        AppendMenuW(menu, MF_STRING | (IsShownRow(row) ? 0u : MF_GRAYED), kCopy, L"Copy");
         AppendMenuW(menu, MF_STRING | (rows_.Count() > 0 ? 0u : MF_GRAYED), kCopyAll,
                     L"Copy all rows");
     }
@@ -466,28 +525,30 @@ void TListView::ShowContextMenu(HWND source, LPARAM place) {
             AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(columns), L"Columns");
         }
     }
-    POINT at{GET_X_LPARAM(place), GET_Y_LPARAM(place)};
-    if (place == -1) {
-        // From the keyboard: at the selected row, or at the list's corner when it is not in view.
-        RECT row{LVIR_LABEL, 0, 0, 0};
+    if (fromKeyboard) {
+        // At the selected row, or at the list's corner when it is not in view.
+        RECT bounds{LVIR_LABEL, 0, 0, 0};
         RECT client;
         GetClientRect(handle_, &client);
-        if (!IsShownRow(selected) ||
-            !SendMessageW(handle_, LVM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row)) ||
-            row.top < 0 || row.top >= client.bottom)
-            row = {0, 0, 0, 0};
-        at = {row.left, row.bottom};
+        if (!IsShownRow(row) ||
+            !SendMessageW(handle_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds)) ||
+            bounds.top < 0 || bounds.top >= client.bottom)
+            bounds = {0, 0, 0, 0};
+        at = {bounds.left, bounds.bottom};
         ClientToScreen(handle_, &at);
     }
-    const UINT command = static_cast<UINT>(TrackPopupMenu(
-        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, handle_, nullptr));
+    menuOpen_ = true;
+    const UINT command = TrackOwnMenu(menu, handle_, at);
+    menuOpen_ = false;
     DestroyMenu(menu);
     if (command == kCopy)
-        CopySelectedRow();
+        CopyRow(row);
     else if (command == kCopyAll)
         CopyAllRows();
     else if (command >= kFirstColumnChoice && OnColumnChosen)
         OnColumnChosen(command - kFirstColumnChoice);
+    // What rows asked of the selection and the view while the menu was open.
+    FlushSoon();
 }
 
 LRESULT TListView::Notify(NMHDR *header) {
@@ -569,6 +630,24 @@ LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
         ShowContextMenu(reinterpret_cast<HWND>(wParam), lParam);
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: {
+        // A click on a row decides following before the control handles it: the control may
+        // run a loop of its own meanwhile (a drag's, the context menu's) in which rows arrive,
+        // and none of them may take the selection from the row clicked.
+        const int row = RowAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (row >= 0)
+            FollowRow(row);
+        const LRESULT result = CallControlProc(message, wParam, lParam);
+        if (row < 0)
+            FollowFocus();
+        return result;
+    }
+    case WM_VSCROLL:
+        if (LOWORD(wParam) == SB_THUMBTRACK)
+            thumbHeld_ = true;
+        break;
     default:
         break;
     }
@@ -577,14 +656,20 @@ LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
         FollowFocus();
         break;
     case WM_MOUSEWHEEL:
-    case WM_VSCROLL:
         FollowView();
+        break;
+    case WM_VSCROLL:
+        // While the thumb is held its place is not yet the user's choice: it is on release.
+        if (LOWORD(wParam) == SB_THUMBTRACK && ThumbHeld())
+            break;
+        if (LOWORD(wParam) == SB_ENDSCROLL || LOWORD(wParam) == SB_THUMBPOSITION)
+            thumbHeld_ = false;
+        FollowView();
+        if (!thumbHeld_)
+            FlushSoon();
         break;
     default:
         break;

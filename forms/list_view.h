@@ -105,6 +105,7 @@ public:
     bool CreateHandle(HWND parent, HFONT font, int id) override;
     LRESULT Notify(NMHDR *header) override;
     void FlushIfOverdue() override;
+    bool Guarded() const override;
 
     void SetViewStyle(TViewStyle style);
 
@@ -114,7 +115,7 @@ public:
     // bottom). While it is off, the rows the user looks at stay where they are.
     bool Following() const { return following_; }
     // The selected row, or every row under a header line of the column captions, on the
-    // clipboard. False when there is nothing to copy or the clipboard cannot be had.
+    // clipboard. False, with a beep, when there is nothing to copy or the clipboard cannot be had.
     bool CopySelectedRow();
     bool CopyAllRows();
 
@@ -148,6 +149,11 @@ private:
     void SendItemState(std::size_t index, UINT mask, bool value);
     bool EditOpen() const;
     void EditEnding();
+    // What waits (rows, or the selection and view asked for them) is shown by the next timer.
+    void FlushSoon();
+    bool ThumbHeld() const;
+    // The shown row at `client`, or -1.
+    int RowAt(POINT client) const;
     void SelectionChanged(const NMLISTVIEW &change);
     void EditFocusedRow();
     void EnsureVisible(std::size_t index, bool partialOK);
@@ -160,8 +166,12 @@ private:
     std::size_t CellText(std::size_t row, int column, wchar_t *out, std::size_t capacity) const;
     std::size_t HeaderText(int column, wchar_t *out, std::size_t capacity) const;
     bool CopyRows(std::size_t first, std::size_t count, bool withHeader);
+    bool CopyRow(int row);
+    bool Copied(bool copied);
     // After the user's own input: following is on exactly when they are at the last row.
     void FollowFocus();
+    // The user went to `row`: following is on exactly when it is the last.
+    void FollowRow(int row);
     void FollowView();
     void StopFollowing();
     void ShowContextMenu(HWND source, LPARAM place);
@@ -191,6 +201,8 @@ private:
     double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
     double lastFlushMs_ = -1e9;
     bool following_ = true;
+    bool menuOpen_ = false;  // our context menu is open: the selection and view wait for it
+    bool thumbHeld_ = false; // the user drags the scroll bar's thumb
 };
 
 } // namespace forms

@@ -9,24 +9,6 @@ namespace {
 thread_local OwnDestruction *t_innermost = nullptr;
 thread_local OwnCreation *t_creating = nullptr;
 
-// The windows this thread serves and their objects: a form, its few controls, the list's header,
-// the reader's window. Plain data, so that no thread-exit destructor is needed.
-struct Binding {
-    HWND window;
-    void *object;
-};
-constexpr int kMaxBindings = 64;
-thread_local Binding t_bindings[kMaxBindings];
-thread_local int t_bound = 0;
-
-Binding *FindBinding(HWND window) {
-    for (int i = 0; i < t_bound; ++i) {
-        if (t_bindings[i].window == window)
-            return &t_bindings[i];
-    }
-    return nullptr;
-}
-
 // Sent by another thread or another program, or nested in such a send.
 bool SentFromElsewhere() {
     return InSendMessageEx(nullptr) != ISMEX_NOSEND;
@@ -109,26 +91,9 @@ bool OwnCreation::Covers(const void *object) {
 
 void *BoundObject(HWND window, UINT message) {
     if (message == WM_NCCREATE && t_creating != nullptr && !t_creating->bound_ &&
-        FindBinding(window) == nullptr && !SentFromElsewhere())
+        BoundTo(window) == nullptr && !SentFromElsewhere())
         t_creating->bound_ = Bind(window, t_creating->object_);
-    const Binding *binding = FindBinding(window);
-    return binding != nullptr ? binding->object : nullptr;
-}
-
-bool Bind(HWND window, void *object) {
-    if (Binding *binding = FindBinding(window)) {
-        binding->object = object;
-        return true;
-    }
-    if (t_bound >= kMaxBindings)
-        return false;
-    t_bindings[t_bound++] = {window, object};
-    return true;
-}
-
-void Unbind(HWND window) {
-    if (Binding *binding = FindBinding(window))
-        *binding = t_bindings[--t_bound];
+    return BoundTo(window);
 }
 
 bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object) {

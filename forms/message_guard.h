@@ -6,6 +6,8 @@
 // making or destroying, and a control's notification to its parent. From anywhere else they are
 // another program's forgeries, made to cut a form off from its window (its hook then outlives
 // it) or to have it read a notification at whatever address it likes.
+#include "forms/window_table.h"
+
 #include <windows.h>
 
 namespace forms {
@@ -49,10 +51,6 @@ private:
 // in the window's memory, which any program may write; null before this thread's own creation
 // binds it and after Unbind.
 void *BoundObject(HWND window, UINT message);
-// Binds a window this thread made without a creation scope (a control); false when the thread
-// serves too many windows already.
-bool Bind(HWND window, void *object);
-void Unbind(HWND window);
 
 // False when `message` to `window`, which serves `object`, must be dropped.
 bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object);

@@ -6,6 +6,7 @@
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
 #include "viewer/form1_resource.h"
+#include "viewer/optional_columns.h"
 #include "viewer/program_names.h"
 #include "viewer/window_facts.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -782,6 +784,193 @@ TEST(Form1Reader, RowsTheReaderHasNoMemoryForAreRefusedAsAFullListAndItGoesOn) {
         },
         3000))
         << "the reader goes on";
+    form.Button2Click(nullptr);
+    form.DestroyHandle();
+}
+
+TEST(OptionalCells, TimeIsLocalWithThreeDigitsOfMillisecondsAndAProgramNameIsCutToItsBuffer) {
+    // This suite runs in a zone that is not UTC (TZ is set for it), so local and UTC differ.
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD kind = GetTimeZoneInformation(&zone);
+    const LONG bias = zone.Bias + (kind == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : 0);
+    ASSERT_NE(bias, 0) << "run under a zone other than UTC";
+    ProgramNames names(4);
+    struct Case {
+        WORD ms;
+        const wchar_t *fraction;
+    };
+    for (const Case c :
+         {Case{5, L".005"}, Case{45, L".045"}, Case{999, L".999"}, Case{0, L".000"}}) {
+        SYSTEMTIME utc{2026, 6, 1, 1, 10, 20, 30, c.ms};
+        FILETIME time;
+        ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
+        RowFacts facts{};
+        facts.ReadTime =
+            (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        wchar_t text[32] = {};
+        const std::size_t length = FormatCell(kTimeField, facts, names, text, 31);
+        const int minutes = ((10 * 60 + 20 - bias) % 1440 + 1440) % 1440;
+        wchar_t expected[16];
+        swprintf(expected, 16, L"%02d:%02d:30%ls", minutes / 60, minutes % 60, c.fraction);
+        EXPECT_EQ(std::wstring(text, length), expected);
+    }
+
+    testing_support::ChildProcess helper =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold CutProgramName 20000");
+    ASSERT_TRUE(helper.Running());
+    RowFacts facts{};
+    facts.ProcessId = helper.Id();
+    facts.Program = names.Find(helper.Id(), UtcNow());
+    DWORD clockMs = 0;
+    ASSERT_TRUE(LookUpUntil(names, clockMs, [&] { return *names.Name(facts.Program) != L'\0'; }));
+    for (std::size_t capacity :
+         {std::size_t{0}, std::size_t{4}, std::size_t{15}, std::size_t{40}}) {
+        SCOPED_TRACE(capacity);
+        std::wstring buffer(capacity + 8, L'\xFFFF');
+        const std::size_t length = FormatCell(kProgramField, facts, names, buffer.data(), capacity);
+        EXPECT_EQ(std::wstring(buffer.data(), length),
+                  std::wstring(L"test_helper.exe").substr(0, capacity));
+        EXPECT_EQ(buffer.substr(length), std::wstring(buffer.size() - length, L'\xFFFF'))
+            << "nothing written past the text";
+    }
+    helper.Kill();
+}
+
+TEST(Form1Programs, AnEndedProgramIsLetGoOfThoughNoReportComes) {
+    TForm1 form(100);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    testing_support::ChildProcess helper =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold LetGoHeld 20000");
+    ASSERT_TRUE(helper.Running());
+    HWND window = nullptr;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return (window = FindWindowW(L"LetGoHeld", nullptr)) != nullptr; }, 5000));
+    const DWORD id = helper.Id();
+    const std::uint64_t created = CreationTime(helper.Handle());
+    PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(window), 0);
+    const auto program = [&] {
+        wchar_t name[64] = {};
+        const std::size_t length = form.ListView1->OnCellText(0, kProgramField, name, 63);
+        return std::wstring(name, length);
+    };
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return program() == L"test_helper.exe"; }, 5000));
+    helper.Kill();
+    helper.Wait(5000);
+    helper = testing_support::ChildProcess();
+    // No report comes now; the viewer alone may keep the ended process.
+    const auto stillKept = [&] {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, id);
+        if (process == nullptr)
+            return false;
+        const bool same = CreationTime(process) == created;
+        CloseHandle(process);
+        return same;
+    };
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return !stillKept(); }, 6000))
+        << "the ended program is still held";
+    EXPECT_EQ(program(), L"test_helper.exe") << "its row keeps its name";
+    form.DestroyHandle();
+}
+
+TEST(Form1Reader, AReaderThatDoesNotAnswerIsGivenUpWithinTheTimeAsked) {
+    const HWND receiver = testing_support::CreateMessageWindow();
+    auto reader = std::make_unique<ReportReader>(receiver, WM_APP + 2, WM_APP + 1, 0, 10);
+    ASSERT_TRUE(reader->Running());
+    const DWORD threadId = GetWindowThreadProcessId(ReaderWindow(), nullptr);
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(reader->End(1000));
+    const DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 900u);
+    EXPECT_LT(took, 1500u) << "one budget for the command and the wait";
+    ResumeThread(thread);
+    CloseHandle(thread);
+    EXPECT_TRUE(reader->End(5000));
+    reader.reset();
+    DestroyWindow(receiver);
+}
+
+TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneReachTheTitle) {
+    const auto gone = [] {
+        HWND window =
+            CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        DestroyWindow(window);
+        return reinterpret_cast<WPARAM>(window);
+    };
+    {
+        // Gone reports posted to the reader alone, with nothing after them, and their wake-ups
+        // refused at first.
+        TForm1 form(10);
+        ASSERT_TRUE(form.CreateHandle(true, false));
+        form.Button1Click(nullptr);
+        ASSERT_NE(ReaderWindow(), nullptr);
+        ReportReader::PostWakeUp = RefusingPost;
+        g_wakeUpsToRefuse = 2;
+        for (int i = 0; i < 3; ++i)
+            PostMessageW(ReaderWindow(), WM_APP + 1, gone(), 0);
+        EXPECT_TRUE(testing_support::WaitUntil(
+            [&] { return CaptionOf(form) == L"Form1 - 3 gone before read"; }, 3000))
+            << testing::PrintToString(CaptionOf(form));
+        EXPECT_EQ(g_wakeUpsToRefuse, 0);
+        ReportReader::PostWakeUp = PostMessageW;
+        form.Button2Click(nullptr);
+        form.DestroyHandle();
+    }
+    {
+        HANDLE claim = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate.Owner");
+        ASSERT_NE(claim, nullptr);
+        TForm1 form(10);
+        ASSERT_TRUE(form.CreateHandle(true, false));
+        form.Button1Click(nullptr);
+        PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
+        testing_support::WaitUntil([] { return false; }, 400);
+        EXPECT_EQ(CaptionOf(form), L"Form1 - not started: hook in use");
+        form.Button2Click(nullptr);
+        testing_support::WaitUntil([] { return false; }, 200);
+        EXPECT_EQ(CaptionOf(form), L"Form1 - 1 gone before read") << "said once the stop came";
+        form.DestroyHandle();
+        CloseHandle(claim);
+    }
+}
+
+TEST(Form1Reader, ManyRowsHandedOverWhileTheFormIsBusyKeepTheirTextsAndOrder) {
+    TForm1 form(1000);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    std::vector<std::wstring> classes, titles;
+    for (int i = 0; i < 100; ++i) {
+        classes.push_back(L"HandedOver" + std::to_wstring(i));
+        titles.push_back(std::wstring(static_cast<std::size_t>(i * 2 + 1), wchar_t(L'a' + i % 26)));
+        windows.push_back(
+            std::make_unique<testing_support::TestWindow>(classes.back(), titles.back()));
+    }
+    // This thread takes no message while the reader reads them all.
+    for (const auto &window : windows)
+        PostMessageW(reader, WM_APP + 1, window->AsWParam(), 0);
+    Sleep(1000);
+    // Kept, and the control told of them.
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            return form.ListView1->Items.Count() == 100 &&
+                   SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 100;
+        },
+        5000));
+    EXPECT_EQ(CaptionsOf(*form.ListView1), classes);
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        wchar_t title[260] = {};
+        LVITEMW item{};
+        item.iSubItem = 1;
+        item.pszText = title;
+        item.cchTextMax = 260;
+        SendMessageW(form.ListView1->Handle(), LVM_GETITEMTEXTW, i,
+                     reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(title), titles[i]) << i;
+    }
     form.Button2Click(nullptr);
     form.DestroyHandle();
 }

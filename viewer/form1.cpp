@@ -155,10 +155,15 @@ void TForm1::ShowStateSoon() {
 void TForm1::LookUpPrograms() {
     if (programs_.LookUp(GetTickCount()) && ListView1->Columns.IndexOf(kProgramField) >= 0)
         InvalidateRect(ListView1->Handle(), nullptr, FALSE);
-    // Names still missing are looked for again when it is next time to.
-    if (programs_.Missing() && !lookUpTimerSet_)
-        lookUpTimerSet_ =
-            SetTimer(Handle(), kLookUpTimer, ProgramNames::kLookUpIntervalMs, nullptr) != 0;
+    // Names still missing are looked for again when it is next time to; processes held are let
+    // go of once they end, also when no report comes.
+    const DWORD interval = programs_.Missing()   ? ProgramNames::kLookUpIntervalMs
+                           : programs_.Holding() ? ProgramNames::kLetGoIntervalMs
+                                                 : 0;
+    if (interval != 0 && (!lookUpTimerSet_ || interval < lookUpTimerMs_)) {
+        lookUpTimerSet_ = SetTimer(Handle(), kLookUpTimer, interval, nullptr) != 0;
+        lookUpTimerMs_ = interval;
+    }
 }
 
 void TForm1::TimerFired(forms::TMessage &Message) {

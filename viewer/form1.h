@@ -74,6 +74,7 @@ private:
     bool stateTimerSet_ = false;
     DWORD stateShownMs_ = 0;
     bool lookUpTimerSet_ = false;
+    DWORD lookUpTimerMs_ = 0;
     wchar_t shownCaption_[64] = L"Form1";
     // One for each row of the list, in the same order.
     forms::BlockList<RowFacts> facts_;

@@ -62,6 +62,7 @@ const ListViewDescription kListView1Resource = {
                 .anchors = akLeft | akTop | akRight | akBottom},
     .gridLines = true,
     .multiSelect = false,
+    .rowSelect = true,
     // Reports may come from any program: a flood stops here, at some 200 MB even with every
     // class name and title at full length, far beyond a long day of a busy desktop.
     .rowLimit = 200000,

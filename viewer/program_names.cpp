@@ -18,7 +18,6 @@ constexpr std::uint64_t kHeld = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kUnopenedFor = 10'000'000;
 // A process not in the list this many times is given up.
 constexpr std::uint8_t kMostTries = 5;
-constexpr DWORD kLetGoIntervalMs = 2000;
 
 std::uint64_t FileTimeValue(const FILETIME &time) {
     return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -86,6 +85,7 @@ std::uint32_t ProgramNames::Open(DWORD processId, std::uint64_t readTime) {
     FILETIME created, exited, kernel, user;
     if (handle != nullptr && GetProcessTimes(handle, &created, &exited, &kernel, &user)) {
         process->handle = handle;
+        ++held_;
         process->created = FileTimeValue(created);
         process->until = kHeld;
         process->state = State::Missing;
@@ -207,6 +207,7 @@ void ProgramNames::LetGoOfEnded() {
                             : UtcNow();
         CloseHandle(process.handle);
         process.handle = nullptr;
+        --held_;
     }
 }
 

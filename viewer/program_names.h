@@ -33,10 +33,14 @@ public:
     bool LookUp(DWORD nowMs);
     // True while names are missing: LookUp should be called again within kLookUpIntervalMs.
     bool Missing() const { return missing_ > 0; }
+    // True while a process is held: LookUp should be called again within kLetGoIntervalMs, so
+    // that an ended one is let go of whether or not rows come.
+    bool Holding() const { return held_ > 0; }
     // The executable's file name; empty while it is not known, and for good once it cannot be.
     const wchar_t *Name(std::uint32_t process) const;
 
     static constexpr DWORD kLookUpIntervalMs = 200;
+    static constexpr DWORD kLetGoIntervalMs = 2000;
 
 private:
     enum class State : std::uint8_t { Missing, Named, Nameless };
@@ -62,6 +66,7 @@ private:
     std::size_t tableSize_ = 0;
     std::size_t tableUsed_ = 0;
     std::size_t missing_ = 0;
+    std::size_t held_ = 0; // processes whose handle is open
     DWORD lastLookUpMs_ = 0;
     DWORD lastLetGoMs_ = 0;
     bool lookedUp_ = false;

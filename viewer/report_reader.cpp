@@ -39,17 +39,18 @@ ReportReader::~ReportReader() {
 bool ReportReader::End(DWORD timeoutMs) {
     if (thread_ == nullptr)
         return true;
+    // One deadline for both steps: the command and the wait for the thread share the budget.
+    const DWORD start = GetTickCount();
+    const auto left = [&]() -> DWORD {
+        const DWORD waited = GetTickCount() - start;
+        return timeoutMs == INFINITE ? INFINITE : waited >= timeoutMs ? 0 : timeoutMs - waited;
+    };
     bool answered = true;
     if (window_ != nullptr)
-        Run(Command::Quit, timeoutMs, answered);
+        Run(Command::Quit, left(), answered);
     // Waiting, this thread still answers what is sent to its windows.
-    const DWORD start = GetTickCount();
     for (;;) {
-        const DWORD waited = GetTickCount() - start;
-        const DWORD left = timeoutMs == INFINITE ? INFINITE
-                           : waited >= timeoutMs ? 0
-                                                 : timeoutMs - waited;
-        const DWORD woke = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread_, FALSE, left(), QS_SENDMESSAGE);
         if (woke == WAIT_OBJECT_0)
             break;
         if (woke != WAIT_OBJECT_0 + 1)

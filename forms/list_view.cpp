@@ -463,7 +463,7 @@ bool TListView::Copied(bool copied) {
 
 void TListView::FollowRow(int row) {
     if (static_cast<std::size_t>(row) + 1 == shownCount_)
-        following_ = true;
+        ResumeFollowing();
     else
         StopFollowing();
 }
@@ -471,7 +471,7 @@ void TListView::FollowRow(int row) {
 void TListView::FollowFocus() {
     const auto focused = static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
     if (shownCount_ == 0 || focused == static_cast<int>(shownCount_) - 1)
-        following_ = true;
+        ResumeFollowing();
     else
         StopFollowing();
 }
@@ -480,9 +480,24 @@ void TListView::FollowView() {
     const auto top = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETTOPINDEX, 0, 0));
     const auto perPage = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETCOUNTPERPAGE, 0, 0));
     if (top + perPage >= shownCount_)
-        following_ = true;
+        ResumeFollowing();
     else
         StopFollowing();
+}
+
+void TListView::ResumeFollowing() {
+    if (following_)
+        return;
+    following_ = true;
+    // Rows that came while the user was away and still wait for an update: the newest of them
+    // is where following picks up.
+    if (rows_.Count() > shownCount_) {
+        const std::size_t newest = rows_.Count() - 1;
+        pendingSelected_ = {true, newest, true};
+        pendingFocused_ = {true, newest, true};
+        pendingVisible_ = {true, newest, true};
+        RowsChanged();
+    }
 }
 
 void TListView::StopFollowing() {
@@ -506,6 +521,10 @@ void TListView::ShowContextMenu(HWND source, LPARAM place) {
     int row = -1;
     if (fromKeyboard) {
         row = static_cast<int>(SendMessageW(handle_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    } else if (rightClickedRow_ != kNoClick) {
+        // Within the right-click's own handling: the row under the click, wherever the pointer
+        // was when the control asked for the menu.
+        row = rightClickedRow_;
     } else if (!onHeader) {
         POINT client = at;
         ScreenToClient(handle_, &client);
@@ -639,7 +658,10 @@ LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const int row = RowAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (row >= 0)
             FollowRow(row);
+        const int outerClick =
+            std::exchange(rightClickedRow_, message == WM_RBUTTONDOWN ? row : kNoClick);
         const LRESULT result = CallControlProc(message, wParam, lParam);
+        rightClickedRow_ = outerClick;
         if (row < 0)
             FollowFocus();
         return result;

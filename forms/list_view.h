@@ -173,6 +173,7 @@ private:
     // The user went to `row`: following is on exactly when it is the last.
     void FollowRow(int row);
     void FollowView();
+    void ResumeFollowing();
     void StopFollowing();
     void ShowContextMenu(HWND source, LPARAM place);
     // An index the control reports names a row it was told of.
@@ -203,6 +204,8 @@ private:
     bool following_ = true;
     bool menuOpen_ = false;  // our context menu is open: the selection and view wait for it
     bool thumbHeld_ = false; // the user drags the scroll bar's thumb
+    static constexpr int kNoClick = -2;
+    int rightClickedRow_ = kNoClick; // the row under a right-click the control is handling
 };
 
 } // namespace forms

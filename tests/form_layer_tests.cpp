@@ -41,8 +41,11 @@ TEST(FormLifetime, AMainFormLeavesNoTimerBehind) {
     int timers = 0;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 500) {
-        while (PeekMessageW(&message, reinterpret_cast<HWND>(-1), WM_TIMER, WM_TIMER, PM_REMOVE))
-            ++timers;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_TIMER && message.hwnd == nullptr)
+                ++timers;
+            DispatchMessageW(&message);
+        }
         Sleep(10);
     }
     EXPECT_EQ(timers, 0) << "thread timers still wake a loop that has ended";

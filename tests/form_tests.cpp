@@ -900,14 +900,14 @@ TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneRea
         return reinterpret_cast<WPARAM>(window);
     };
     {
-        // Gone reports posted to the reader alone, with nothing after them, and their wake-ups
-        // refused at first.
+        // Gone reports posted to the reader alone, with nothing after them, and each of their
+        // wake-ups refused: only the retry can bring the count.
         TForm1 form(10);
         ASSERT_TRUE(form.CreateHandle(true, false));
         form.Button1Click(nullptr);
         ASSERT_NE(ReaderWindow(), nullptr);
         ReportReader::PostWakeUp = RefusingPost;
-        g_wakeUpsToRefuse = 2;
+        g_wakeUpsToRefuse = 3;
         for (int i = 0; i < 3; ++i)
             PostMessageW(ReaderWindow(), WM_APP + 1, gone(), 0);
         EXPECT_TRUE(testing_support::WaitUntil(

@@ -4,6 +4,7 @@
 #include "support/helper_output.h"
 #include "support/process.h"
 #include "support/test_windows.h"
+#include "support/list_input.h"
 #include "support/viewer_driver.h"
 
 #include <commctrl.h>
@@ -409,22 +410,6 @@ TEST_F(ViewerTest, AnEarlyTimerDoesNotStopTheUpdates) {
         << "the pending row was shown";
 }
 
-namespace {
-
-// What a real click at the middle of `row` sends the list.
-void ClickRow(const ViewerProcess &viewer, int row) {
-    const RECT rect = viewer.ItemRect(row);
-    const LPARAM at = MAKELPARAM(rect.left + 20, (rect.top + rect.bottom) / 2);
-    PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(viewer.List(), WM_LBUTTONUP, 0, at);
-}
-
-void PressKey(const ViewerProcess &viewer, UINT key) {
-    PostMessageW(viewer.List(), WM_KEYDOWN, key, 0);
-    PostMessageW(viewer.List(), WM_KEYUP, key, 0xC0000000);
-}
-
-} // namespace
 
 TEST_F(ViewerTest, TheViewFollowsTheNewestRowOnlyWhileTheUserStaysThere) {
     std::vector<std::unique_ptr<TestWindow>> windows;
@@ -552,55 +537,6 @@ TEST_F(ViewerTest, TheListFillsTheFormBelowTheButtonsAtEverySize) {
     }
 }
 
-namespace {
-
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr))
-        return L"<clipboard busy>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto *locked = static_cast<const wchar_t *>(GlobalLock(data))) {
-            text = locked;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-void PutOnClipboard(const std::wstring &text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    auto *target = static_cast<wchar_t *>(GlobalLock(memory));
-    std::copy_n(text.c_str(), text.size() + 1, target);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
-}
-
-// Opens the list's context menu from the keyboard (the menu key) and chooses item `index`.
-bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {
-    PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
-    HWND menu = nullptr;
-    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
-    if (!WaitUntil(
-            [&] {
-                menu = FindWindowW(L"#32768", nullptr);
-                return menu != nullptr && IsWindowVisible(menu) &&
-                       GetWindowThreadProcessId(menu, nullptr) == thread;
-            },
-            5000))
-        return false;
-    for (int i = 0; i <= index; ++i)
-        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    // Answered once the chosen command has run: the clipboard is not read while the viewer
-    // copies, or its copy could find the clipboard held.
-    return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000) && viewer.Responds();
-}
-
-} // namespace
 
 TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
     struct Row {

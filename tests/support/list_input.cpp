@@ -1,0 +1,125 @@
+#include "list_input.h"
+
+#include "test_windows.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+namespace {
+
+LPARAM PointIn(const ViewerProcess &viewer, int row, int x) {
+    // Near the row's top: the last row may show only its upper part.
+    const RECT rect = viewer.ItemRect(row);
+    return MAKELPARAM(rect.left + x, rect.top + 4);
+}
+
+} // namespace
+
+void ClickRow(const ViewerProcess &viewer, int row, int x) {
+    const LPARAM at = PointIn(viewer, row, x);
+    PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(viewer.List(), WM_LBUTTONUP, 0, at);
+}
+
+void RightClickRow(const ViewerProcess &viewer, int row, int x) {
+    const LPARAM at = PointIn(viewer, row, x);
+    PostMessageW(viewer.List(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageW(viewer.List(), WM_RBUTTONUP, 0, at);
+}
+
+void PressKey(const ViewerProcess &viewer, UINT key) {
+    PostMessageW(viewer.List(), WM_KEYDOWN, key, 0);
+    PostMessageW(viewer.List(), WM_KEYUP, key, 0xC0000000);
+}
+
+HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs) {
+    HWND menu = nullptr;
+    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+    const bool open = WaitUntil(
+        [&] {
+            menu = FindWindowW(L"#32768", nullptr);
+            return menu != nullptr && IsWindowVisible(menu) &&
+                   GetWindowThreadProcessId(menu, nullptr) == thread;
+        },
+        timeoutMs);
+    return open ? menu : nullptr;
+}
+
+bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index) {
+    for (int i = 0; i <= index; ++i)
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    // Answered once the chosen command has run: the clipboard is not read while the viewer
+    // copies, or its copy could find the clipboard held.
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000) && viewer.Responds();
+}
+
+bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {
+    PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
+    const HWND menu = WaitForOpenMenu(viewer);
+    return menu != nullptr && ChooseFromOpenMenu(viewer, menu, index);
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return L"<clipboard busy>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto *locked = static_cast<const wchar_t *>(GlobalLock(data))) {
+            text = locked;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(const std::wstring &text) {
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto *target = static_cast<wchar_t *>(GlobalLock(memory));
+    std::copy_n(text.c_str(), text.size() + 1, target);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+ReportStream::ReportStream(const ViewerProcess &viewer, const std::wstring &className, int count,
+                           DWORD intervalMs)
+    : viewer_(viewer.Window()), intervalMs_(intervalMs) {
+    for (int i = 0; i < count; ++i)
+        windows_.push_back(
+            std::make_unique<TestWindow>(className, L"stream " + std::to_wstring(i)));
+    thread_ = CreateThread(nullptr, 0, Post, this, 0, nullptr);
+}
+
+ReportStream::~ReportStream() {
+    Stop();
+}
+
+int ReportStream::Stop() {
+    InterlockedExchange(&stop_, 1);
+    if (thread_ != nullptr) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    return posted_;
+}
+
+DWORD WINAPI ReportStream::Post(LPVOID parameter) {
+    auto *stream = static_cast<ReportStream *>(parameter);
+    for (const auto &window : stream->windows_) {
+        if (stream->stop_)
+            break;
+        PostMessageW(stream->viewer_, WM_APP + 1, window->AsWParam(), 0);
+        InterlockedIncrement(&stream->posted_);
+        Sleep(stream->intervalMs_);
+    }
+    return 0;
+}
+
+} // namespace testing_support

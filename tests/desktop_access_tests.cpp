@@ -152,6 +152,17 @@ TEST(DesktopAccess, NoRightOfTheBlockOrTheClaimChangesTheObjectItself) {
         LocalFree(descriptor);
         CloseHandle(named.object);
     }
+    // The claim only tells that it exists: nobody may signal or reset it, its maker included.
+    HANDLE toWaitOn = OpenEventW(SYNCHRONIZE, FALSE, L"HookCBTActivate.Owner");
+    EXPECT_NE(toWaitOn, nullptr);
+    if (toWaitOn != nullptr)
+        CloseHandle(toWaitOn);
+    SetLastError(0);
+    HANDLE toChange = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"HookCBTActivate.Owner");
+    EXPECT_EQ(toChange, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    if (toChange != nullptr)
+        CloseHandle(toChange);
     // Another program of this user, refused the block's full open, opens what it needs: its
     // hook still reads and reports through the block.
     DWORD code = 0;

@@ -371,7 +371,15 @@ TEST(TwoViewers, ACommandMessageThatAnotherProgramSendsTheReaderRunsNothing) {
     ASSERT_NE(second.Window(), nullptr);
     first.ClickStart();
     ASSERT_NE(first.Reader(), nullptr);
+    // The start is not run again either: it would write the block anew.
+    WritableBlock block;
+    ASSERT_TRUE(block.Valid());
+    const std::uint32_t reader = block.TargetWnd();
+    const std::uint16_t number = block.NotifyMsg();
+    block.Write(0, number);
     forge(first.Reader());
+    EXPECT_EQ(block.TargetWnd(), 0u) << "the start ran again";
+    block.Write(reader, number);
     EXPECT_TRUE(NewProcessGetsTheLibrary()) << "a running hook is not stopped";
     first.ClickStop();
     forge(first.Reader());

@@ -104,7 +104,7 @@ bool NewProcessGetsTheLibrary() {
 }
 
 // The loops that may be dispatching when a forgery arrives.
-enum class Loop { Main, Move, MoveAfterItsEndWasPosted, ScrollBarTracking, SystemMenu };
+enum class Loop { Main, Move, MoveSent, MoveAfterItsEndWasPosted, ScrollBarTracking, SystemMenu };
 
 const char *NameOf(Loop loop) {
     switch (loop) {
@@ -112,6 +112,8 @@ const char *NameOf(Loop loop) {
         return "the message loop";
     case Loop::Move:
         return "the system's move loop";
+    case Loop::MoveSent:
+        return "the move loop of an SC_MOVE that another program sent";
     case Loop::MoveAfterItsEndWasPosted:
         return "the move loop after a posted WM_EXITSIZEMOVE";
     case Loop::ScrollBarTracking:
@@ -137,8 +139,13 @@ bool EnterLoop(const ViewerProcess &viewer, Loop loop) {
     case Loop::Main:
         return true;
     case Loop::Move:
+    case Loop::MoveSent:
     case Loop::MoveAfterItsEndWasPosted:
-        PostMessageW(form, WM_SYSCOMMAND, SC_MOVE, 0);
+        // Sent, the loop runs inside the send: the viewer's own loop waits below it.
+        if (loop == Loop::MoveSent)
+            SendNotifyMessageW(form, WM_SYSCOMMAND, SC_MOVE, 0);
+        else
+            PostMessageW(form, WM_SYSCOMMAND, SC_MOVE, 0);
         if (!WaitUntil([&] { return (GuiState(form).flags & GUI_INMOVESIZE) != 0; }, 3000))
             return false;
         if (loop == Loop::MoveAfterItsEndWasPosted) {
@@ -175,6 +182,7 @@ void LeaveLoop(const ViewerProcess &viewer, Loop loop) {
     case Loop::Main:
         break;
     case Loop::Move:
+    case Loop::MoveSent:
     case Loop::MoveAfterItsEndWasPosted:
         PostMessageW(viewer.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_TRUE(WaitUntil(
@@ -321,7 +329,7 @@ TEST(HostileNeighbourLoops, EveryRealWayOutStopsTheHookAndEndsTheViewer) {
 }
 
 TEST(HostileNeighbourLoops, ACloseInsideTheSystemsMoveOrMenuLoopEndsTheViewer) {
-    for (Loop loop : {Loop::Move, Loop::SystemMenu}) {
+    for (Loop loop : {Loop::Move, Loop::MoveSent, Loop::SystemMenu}) {
         SCOPED_TRACE(NameOf(loop));
         ViewerProcess viewer = ViewerProcess::Start();
         ASSERT_NE(viewer.Window(), nullptr);
@@ -476,7 +484,8 @@ TEST_F(HostileNeighbour, NotificationsThatEndInMemoryThatCannotBeReadAreDropped)
     // Two pages in the viewer's process, of which only the first can be read: each notification
     // begins on it and runs past its end.
     HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, viewer->Process().Id());
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION, FALSE,
+                    viewer->Process().Id());
     ASSERT_NE(process, nullptr);
     auto *pages =
         static_cast<char *>(VirtualAllocEx(process, nullptr, 0x2000, MEM_RESERVE, PAGE_NOACCESS));
@@ -503,9 +512,21 @@ TEST_F(HostileNeighbour, NotificationsThatEndInMemoryThatCannotBeReadAreDropped)
                            nullptr);
         PostMessageW(viewer->Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(at));
     }
+    // A whole notification on a guard page: touching it would take the guard away.
+    char *guarded = pages + 0x1000;
+    ASSERT_NE(VirtualAllocEx(process, guarded, 0x1000, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    NMLVDISPINFOW request{};
+    request.hdr = {viewer->List(), 0, LVN_GETDISPINFOW};
+    WriteProcessMemory(process, guarded, &request, sizeof(request), nullptr);
+    DWORD before = 0;
+    ASSERT_TRUE(VirtualProtectEx(process, guarded, 0x1000, PAGE_READWRITE | PAGE_GUARD, &before));
+    PostMessageW(viewer->Window(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(guarded));
     Report(1, L"After");
     EXPECT_EQ(viewer->Rows(), expected);
     EXPECT_TRUE(viewer->Responds());
+    MEMORY_BASIC_INFORMATION region{};
+    ASSERT_EQ(VirtualQueryEx(process, guarded, &region, sizeof(region)), sizeof(region));
+    EXPECT_NE(region.Protect & PAGE_GUARD, 0u) << "the guard page was read";
     VirtualFreeEx(process, pages, 0, MEM_RELEASE);
     CloseHandle(process);
 }

@@ -2,6 +2,7 @@
 // the system's functions, snoop for the hook library's. The test runs with its standard error
 // going to a log that the viewer's trace lands in too.
 #include "support/helper_output.h"
+#include "support/list_input.h"
 #include "support/process.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr wchar_t kRelayInclude[] =
     L"user32.ChangeWindowMessageFilter;kernel32.LoadLibraryW;kernel32.FreeLibrary;"
     L"user32.GetWindowTextW;user32.InternalGetWindowText;user32.GetClassNameW;"
-    L"user32.SendMessageW";
+    L"user32.SendMessageW;user32.MessageBeep";
 
 std::string LogPath() {
     const char *path = std::getenv("VELLORAN_TRACE_LOG");
@@ -262,4 +263,22 @@ TEST_F(TraceTest, StartThatReturnsFalseIsStoppedByTheNextStop) {
         CountMatches(trace, R"(RET  WENDREL\.StartCBTHook\([0-9a-f]+\) retval=[0-9a-f]{6}00 )"), 1)
         << "StartCBTHook returned False";
     EXPECT_EQ(CountMatches(trace, R"(CALL WENDREL\.StopCBTHook\()"), 1);
+}
+
+TEST_F(TraceTest, ACopyThatCannotBeMadeBeeps) {
+    TestWindow window(L"TraceBeep", L"t");
+    const std::string trace = Traced([&](ViewerProcess &viewer) {
+        viewer.PostNotification(window.AsWParam());
+        ASSERT_TRUE(viewer.WaitForRows(1));
+        ASSERT_TRUE(WaitUntil([&] { return viewer.SelectedIndex() == 0; }, 2000));
+        SetForegroundWindow(viewer.Window());
+        ASSERT_TRUE(ChooseFromContextMenu(viewer, 0)) << "a copy made";
+        // The clipboard held by another program: the copy is refused.
+        ASSERT_TRUE(WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 3000));
+        const bool chosen = ChooseFromContextMenu(viewer, 0);
+        CloseClipboard();
+        EXPECT_TRUE(chosen);
+    });
+    EXPECT_EQ(CountMatches(trace, R"(Call user32\.MessageBeep\()"), 1)
+        << "one beep, for the refusal";
 }

@@ -93,7 +93,7 @@ void TForm1::AddHandedOverRows() {
     });
     // A row the hand-over refused is a row the list did not get, as if the list had refused it.
     if (reader_->TakeRefused()) {
-        listFull_ = true;
+        title_.SetListFull();
         ShowState();
     }
     CountGone(reader_->TakeGone());
@@ -102,7 +102,7 @@ void TForm1::AddHandedOverRows() {
 void TForm1::CountGone(std::uint64_t reports) {
     if (reports == 0)
         return;
-    goneBeforeRead_ += reports;
+    title_.AddGone(reports);
     ShowStateSoon();
 }
 
@@ -115,25 +115,9 @@ std::wstring TForm1::ReadClassName(HWND Wnd) {
 }
 
 void TForm1::ShowState() {
-    // The title bar says why the list stopped growing, that the hook did not start, or how many
-    // reported windows were gone before they could be read.
-    wchar_t caption[64];
-    if (listFull_ || hookNotStarted_ || goneBeforeRead_ == 0) {
-        std::wcscpy(caption, listFull_         ? kListFullCaption
-                             : hookNotStarted_ ? kNotStartedCaption
-                                               : kCaption);
-    } else {
-        constexpr wchar_t kGone[] = L" gone before read";
-        std::wcscpy(caption, kCaption);
-        std::size_t length = std::wcslen(caption);
-        caption[length++] = L' ';
-        caption[length++] = L'-';
-        caption[length++] = L' ';
-        length += FormatNumber(goneBeforeRead_, 10, 1, caption + length);
-        std::wcscpy(caption + length, kGone);
-    }
-    goneShown_ = goneBeforeRead_;
-    stateShownMs_ = GetTickCount();
+    wchar_t caption[TitleState::kMaxChars];
+    title_.Compose(caption);
+    title_.Shown(GetTickCount());
     if (std::wcscmp(caption, shownCaption_) == 0)
         return;
     std::wcscpy(shownCaption_, caption);
@@ -141,15 +125,14 @@ void TForm1::ShowState() {
 }
 
 void TForm1::ShowStateSoon() {
-    // A flood of lost reports must not redraw the title bar for each of them.
     if (stateTimerSet_)
         return;
-    const DWORD since = GetTickCount() - stateShownMs_;
-    if (since >= kStateIntervalMs) {
+    const DWORD wait = title_.WaitBeforeShowing(GetTickCount());
+    if (wait == 0) {
         ShowState();
         return;
     }
-    stateTimerSet_ = SetTimer(Handle(), kStateTimer, kStateIntervalMs - since, nullptr) != 0;
+    stateTimerSet_ = SetTimer(Handle(), kStateTimer, wait, nullptr) != 0;
 }
 
 void TForm1::LookUpPrograms() {
@@ -171,7 +154,7 @@ void TForm1::TimerFired(forms::TMessage &Message) {
     if (Message.WParam == kStateTimer) {
         KillTimer(Handle(), kStateTimer);
         stateTimerSet_ = false;
-        if (goneShown_ != goneBeforeRead_)
+        if (title_.Behind())
             ShowState();
     } else if (Message.WParam == kLookUpTimer) {
         KillTimer(Handle(), kLookUpTimer);
@@ -220,7 +203,7 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
     if (!item) {
         if (facts != nullptr)
             facts_.DropLast();
-        listFull_ = true;
+        title_.SetListFull();
         ShowState();
         return;
     }

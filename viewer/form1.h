@@ -6,6 +6,7 @@
 #include "viewer/optional_columns.h"
 #include "viewer/program_names.h"
 #include "viewer/report_reader.h"
+#include "viewer/title_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,14 +33,8 @@ private:
     static constexpr UINT kHookMessage = WM_APP + 1;
     // Posted by the reader when rows wait for the list.
     static constexpr UINT kRowsHandedOver = WM_APP + 2;
-    static constexpr wchar_t kCaption[] = L"Form1";
-    // Short enough for the title bar at the form's first width.
-    static constexpr wchar_t kListFullCaption[] = L"Form1 - list full";
-    static constexpr wchar_t kNotStartedCaption[] = L"Form1 - not started: hook in use";
     static constexpr UINT_PTR kStateTimer = 1;
     static constexpr UINT_PTR kLookUpTimer = 2;
-    // The title changes at most this often, as the list's updates do while rows keep coming.
-    static constexpr DWORD kStateIntervalMs = 100;
 
     void HookMessage(forms::TMessage &Message);
     void RowsHandedOver(forms::TMessage &Message);
@@ -67,12 +62,8 @@ private:
     std::size_t rowLimit_;
     // Made at the first start, ended with the window; reads every report the hook makes.
     std::unique_ptr<ReportReader> reader_;
-    bool listFull_ = false;
-    bool hookNotStarted_ = false;      // the last start failed, and no stop came since
-    std::uint64_t goneBeforeRead_ = 0; // reports of windows that could no longer be read
-    std::uint64_t goneShown_ = 0;
+    TitleState title_;
     bool stateTimerSet_ = false;
-    DWORD stateShownMs_ = 0;
     bool lookUpTimerSet_ = false;
     DWORD lookUpTimerMs_ = 0;
     wchar_t shownCaption_[64] = L"Form1";

@@ -47,11 +47,11 @@ void TForm1::Button1Click(forms::TObject *) {
         return;
     // A second reference, held while the hook runs, beside the one the import took.
     hHookLib = platform::HandleValue(platform::LoadModule(kHookLibraryFile));
-    hookNotStarted_ = !StartHook();
+    title_.SetNotStarted(!StartHook());
     ShowState();
     // Not running: whatever the start left (a hook without its message) is removed and the
     // reference goes again, so that the next Start Hook tries again.
-    if (hookNotStarted_ && hHookLib != 0) {
+    if (title_.NotStarted() && hHookLib != 0) {
         RemoveHook();
         platform::ReleaseModule(platform::ModuleFromValue(hHookLib));
         hHookLib = 0;
@@ -98,7 +98,7 @@ void TForm1::FormDestroy(forms::TObject *) {
 }
 
 void TForm1::StopHook() {
-    hookNotStarted_ = false;
+    title_.SetNotStarted(false);
     ShowState();
     if (hHookLib == 0)
         return;

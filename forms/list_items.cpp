@@ -1,0 +1,96 @@
+// The form library's face of the list: columns, items and sub-items, over the list's own store.
+#include "forms/list_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace forms {
+
+void TListColumn::SetCaption(const std::wstring &caption) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t *>(caption.c_str());
+    SendMessageW(list_.Handle(), LVM_SETCOLUMNW, index_, reinterpret_cast<LPARAM>(&column));
+}
+
+void TListColumn::SetWidth(int width) {
+    SendMessageW(list_.Handle(), LVM_SETCOLUMNWIDTH, index_, MAKELPARAM(width, 0));
+}
+
+TListColumn TListColumns::Add() {
+    return Add(count_);
+}
+
+TListColumn TListColumns::Add(int field) {
+    if (count_ >= kMaxColumns)
+        return TListColumn(list_, count_ - 1);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<wchar_t *>(L"");
+    column.cx = 50;
+    if (SendMessageW(list_.Handle(), LVM_INSERTCOLUMNW, count_, reinterpret_cast<LPARAM>(&column)) <
+        0)
+        return TListColumn(list_, count_ - 1);
+    fields_[count_] = field;
+    return TListColumn(list_, count_++);
+}
+
+void TListColumns::Delete(int index) {
+    if (index < 0 || index >= count_ || !SendMessageW(list_.Handle(), LVM_DELETECOLUMN, index, 0))
+        return;
+    std::copy(fields_ + index + 1, fields_ + count_, fields_ + index);
+    --count_;
+}
+
+int TListColumns::FieldOf(int index) const {
+    return index >= 0 && index < count_ ? fields_[index] : -1;
+}
+
+int TListColumns::IndexOf(int field) const {
+    for (int index = 0; index < count_; ++index) {
+        if (fields_[index] == field)
+            return index;
+    }
+    return -1;
+}
+
+void TSubItems::Add(std::wstring_view text) {
+    if (list_.rows_.SetSubItem(index_, text))
+        list_.RowsChanged();
+}
+
+std::wstring TListItem::Caption() const {
+    return list_.rows_.Caption(index_);
+}
+
+void TListItem::SetCaption(std::wstring_view caption) {
+    if (list_.rows_.SetCaption(index_, caption))
+        list_.RowsChanged();
+}
+
+void TListItem::SetSelected(bool selected) {
+    list_.SetItemState(index_, LVIS_SELECTED, selected);
+}
+
+void TListItem::SetFocused(bool focused) {
+    list_.SetItemState(index_, LVIS_FOCUSED, focused);
+}
+
+void TListItem::MakeVisible(bool partialOK) {
+    list_.EnsureVisible(index_, partialOK);
+}
+
+std::optional<TListItem> TListItems::Add() {
+    const std::optional<std::size_t> index = list_.rows_.Append();
+    if (!index)
+        return std::nullopt;
+    list_.RowsChanged();
+    return TListItem(list_, *index);
+}
+
+std::size_t TListItems::Count() const {
+    return list_.rows_.Count();
+}
+
+} // namespace forms

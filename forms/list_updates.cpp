@@ -1,0 +1,201 @@
+// How the list control learns of new rows: in batches, on a clock, with the selection, the focus
+// and the view that were asked for the rows it did not show yet.
+#include "forms/list_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace forms {
+
+namespace {
+
+// When the control learns of new rows. Each update, drawn once, costs the control several
+// milliseconds, and a window dies while its report waits in the queue, so a burst of reports
+// must not make the viewer draw all the time. A row that comes after a quiet spell is shown
+// within 50 ms, less than a person can see; while rows keep coming (each within 50 ms of the one
+// before) the control is updated at most once per 100 ms, so no row waits much beyond that. A
+// quiet queue brings the update by a timer, which may fire late by a tick; a busy one is checked
+// after every message on a precise clock, as the timer waits for an empty queue.
+constexpr double kQuietWaitMs = 24;
+constexpr double kQuietSpellMs = 50;
+constexpr double kBusyIntervalMs = 100;
+
+double NowMs() {
+    static const double ticksPerMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / ticksPerMs;
+}
+
+constexpr UINT_PTR kFlushTimer = 0x464C; // an id of our own among the control's timers
+
+// Puts off drawing the control while it changes, and draws it once at the end. The control
+// itself is not told (its own WM_SETREDRAW would also stop its scroll-bar bookkeeping): only
+// the system stops drawing. Under Wine's default theme each scroll-bar redraw costs about 5 ms
+// and one update of the list makes three.
+// An open caption edit is the list's child and is hidden with it meanwhile: it is drawn again
+// too, or it would show nothing of what is typed.
+class DrawingPaused {
+public:
+    DrawingPaused(HWND window, bool withChildren) : window_(window), withChildren_(withChildren) {
+        DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~DrawingPaused() {
+        DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window_, nullptr, nullptr,
+                     RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW |
+                         (withChildren_ ? RDW_ALLCHILDREN : 0));
+    }
+    DrawingPaused(const DrawingPaused &) = delete;
+    DrawingPaused &operator=(const DrawingPaused &) = delete;
+
+private:
+    HWND window_;
+    bool withChildren_;
+};
+
+} // namespace
+
+void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
+    if (index >= shownCount_) {
+        PendingState &pending = mask == LVIS_SELECTED ? pendingSelected_ : pendingFocused_;
+        pending = {true, index, value};
+        RowsChanged();
+        return;
+    }
+    Flush();
+    // Wine's single-selection owner-data list looks at every row to take the selection from the
+    // others, unless none holds it: the row that does is cleared first, which costs one row.
+    // (No row, or one not known, lies past every shown row.)
+    if (mask == LVIS_SELECTED && value && !listDescription_.multiSelect && selectedRow_ != index &&
+        selectedRow_ < shownCount_)
+        SendItemState(selectedRow_, LVIS_SELECTED, false);
+    SendItemState(index, mask, value);
+}
+
+void TListView::SendItemState(std::size_t index, UINT mask, bool value) {
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = value ? mask : 0;
+    SendMessageW(handle_, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
+}
+
+void TListView::EnsureVisible(std::size_t index, bool partialOK) {
+    if (index >= shownCount_) {
+        pendingVisible_ = {true, index, partialOK};
+        RowsChanged();
+        return;
+    }
+    Flush();
+    SendMessageW(handle_, LVM_ENSUREVISIBLE, index, partialOK);
+}
+
+void TListView::RowsChanged() {
+    const double now = NowMs();
+    const bool afterQuietSpell = now - lastChangeMs_ >= kQuietSpellMs;
+    lastChangeMs_ = now;
+    if (hasPending_)
+        return;
+    hasPending_ = true;
+    pendingSinceMs_ = now;
+    pendingAfterQuietSpell_ = afterQuietSpell;
+    ArmFlushTimer();
+}
+
+double TListView::FlushDueMs() const {
+    const double quietDue = pendingSinceMs_ + kQuietWaitMs;
+    return pendingAfterQuietSpell_ ? quietDue : std::max(quietDue, lastFlushMs_ + kBusyIntervalMs);
+}
+
+void TListView::ArmFlushTimer() {
+    if (handle_ == nullptr)
+        return;
+    const double wait = std::max(FlushDueMs() - NowMs(), 0.0);
+    SetTimer(handle_, kFlushTimer, static_cast<UINT>(wait + 0.5), nullptr);
+}
+
+void TListView::FlushIfOverdue() {
+    if (hasPending_ && NowMs() >= FlushDueMs())
+        Flush();
+}
+
+void TListView::Flush() {
+    if (!hasPending_ || handle_ == nullptr)
+        return;
+    // A new count would change the range under a thumb the user drags, and the control would
+    // put the view back where the thumb's place means in the new range on release.
+    if (ThumbHeld()) {
+        KillTimer(handle_, kFlushTimer);
+        return;
+    }
+    hasPending_ = false;
+    lastFlushMs_ = NowMs();
+    KillTimer(handle_, kFlushTimer);
+    const bool editOpen = EditOpen();
+    const DrawingPaused paused(handle_, editOpen);
+    // Told of every row, whatever another program made the control believe meanwhile. The view
+    // stays where it is: scrolling would end an edit the user has open.
+    if (rows_.Count() != shownCount_) {
+        shownCount_ = rows_.Count();
+        SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
+                     LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    }
+    // The selection, the focus and the view move only once the user's edit, or our menu, has
+    // ended.
+    if (editOpen || menuOpen_)
+        return;
+    // In the order a caller asks for them: select, focus, bring into view.
+    const PendingState selected = std::exchange(pendingSelected_, {});
+    const PendingState focused = std::exchange(pendingFocused_, {});
+    const PendingState visible = std::exchange(pendingVisible_, {});
+    if (selected.set)
+        SetItemState(selected.index, LVIS_SELECTED, selected.value);
+    if (focused.set)
+        SetItemState(focused.index, LVIS_FOCUSED, focused.value);
+    if (visible.set)
+        EnsureVisible(visible.index, visible.value);
+}
+
+bool TListView::EditOpen() const {
+    return SendMessageW(handle_, LVM_GETEDITCONTROL, 0, 0) != 0;
+}
+
+void TListView::EditEnding() {
+    // What waited for the edit follows once the edit is gone: from the timer, rather than inside
+    // the control's own notification.
+    FlushSoon();
+}
+
+void TListView::FlushSoon() {
+    if (hasPending_ || pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
+        hasPending_ = true;
+        pendingSinceMs_ = NowMs() - kQuietWaitMs;
+        pendingAfterQuietSpell_ = true;
+        ArmFlushTimer();
+    }
+}
+
+bool TListView::ThumbHeld() const {
+    // Only while the control really tracks the bar: a scroll message that another program sends
+    // holds nothing.
+    return thumbHeld_ && GetCapture() == handle_;
+}
+
+bool TListView::FlushTimerFired(WPARAM timer) {
+    if (timer != kFlushTimer)
+        return false;
+    // A timer may come early, by another program's hand.
+    if (hasPending_ && NowMs() < FlushDueMs())
+        ArmFlushTimer();
+    else
+        Flush();
+    return true;
+}
+
+} // namespace forms

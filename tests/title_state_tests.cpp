@@ -1,0 +1,62 @@
+// What the title bar says, without a window: its rank of reasons and its pace.
+#include "viewer/title_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring TitleOf(const TitleState &state) {
+    wchar_t title[TitleState::kMaxChars];
+    state.Compose(title);
+    return title;
+}
+
+} // namespace
+
+TEST(TitleStateTest, AFullListRanksAboveAFailedStartWhichRanksAboveTheGoneCount) {
+    struct Case {
+        bool full;
+        bool notStarted;
+        std::uint64_t gone;
+        const wchar_t *title;
+    };
+    const Case cases[] = {
+        {false, false, 0, L"Form1"},
+        {false, false, 1, L"Form1 - 1 gone before read"},
+        {false, false, 1234567, L"Form1 - 1234567 gone before read"},
+        {false, true, 0, L"Form1 - not started: hook in use"},
+        {false, true, 5, L"Form1 - not started: hook in use"},
+        {true, true, 5, L"Form1 - list full"},
+        {true, false, 0, L"Form1 - list full"},
+    };
+    for (const Case &c : cases) {
+        TitleState state;
+        if (c.full)
+            state.SetListFull();
+        state.SetNotStarted(c.notStarted);
+        state.AddGone(c.gone);
+        EXPECT_EQ(TitleOf(state), c.title);
+    }
+    TitleState largest;
+    largest.AddGone(~std::uint64_t{0});
+    EXPECT_EQ(TitleOf(largest), L"Form1 - 18446744073709551615 gone before read");
+}
+
+TEST(TitleStateTest, ANewCountWaitsForTheIntervalSinceTheTitleWasLastShown) {
+    TitleState state;
+    EXPECT_EQ(state.WaitBeforeShowing(12345), 0u) << "never shown: at once";
+    state.Shown(1000);
+    EXPECT_FALSE(state.Behind());
+    state.AddGone(2);
+    EXPECT_TRUE(state.Behind());
+    EXPECT_EQ(state.WaitBeforeShowing(1000), 100u);
+    EXPECT_EQ(state.WaitBeforeShowing(1060), 40u);
+    EXPECT_EQ(state.WaitBeforeShowing(1100), 0u);
+    state.Shown(1100);
+    EXPECT_FALSE(state.Behind());
+    // Across the tick count's wrap.
+    state.Shown(0xFFFFFFF0u);
+    EXPECT_EQ(state.WaitBeforeShowing(0x10u), 100u - 0x20u);
+}

@@ -24,6 +24,7 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs);
 void MeasureThroughput(std::vector<Figure> &figures, int runs);
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs);
 void MeasureMemory(std::vector<Figure> &figures, int runs);
+void MeasureCopyAll(std::vector<Figure> &figures, int runs);
 void MeasureHookCost(std::vector<Figure> &figures, int runs);
 
 // Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate

@@ -44,7 +44,11 @@ bool TListView::CopyRow(int row) {
 }
 
 bool TListView::CopyAllRows() {
-    return Copied(CopyRows(0, rows_.Count(), true));
+    // Every row takes a moment: the pointer says so until the copy is made.
+    const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    const bool copied = CopyRows(0, rows_.Count(), true);
+    SetCursor(before);
+    return Copied(copied);
 }
 
 bool TListView::Copied(bool copied) {

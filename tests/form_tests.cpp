@@ -789,30 +789,33 @@ TEST(Form1Reader, RowsTheReaderHasNoMemoryForAreRefusedAsAFullListAndItGoesOn) {
 }
 
 TEST(OptionalCells, TimeIsLocalWithThreeDigitsOfMillisecondsAndAProgramNameIsCutToItsBuffer) {
-    // This suite runs in a zone that is not UTC (TZ is set for it), so local and UTC differ.
-    TIME_ZONE_INFORMATION zone{};
-    const DWORD kind = GetTimeZoneInformation(&zone);
-    const LONG bias = zone.Bias + (kind == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : 0);
-    ASSERT_NE(bias, 0) << "run under a zone other than UTC";
+    // This suite runs in central European time (TZ is set for it): one hour east of UTC in
+    // winter, two in summer, with 2026's changes on 29 March and 25 October at 01:00 UTC.
     ProgramNames names(4);
     struct Case {
-        WORD ms;
-        const wchar_t *fraction;
+        SYSTEMTIME utc;
+        const wchar_t *local;
     };
-    for (const Case c :
-         {Case{5, L".005"}, Case{45, L".045"}, Case{999, L".999"}, Case{0, L".000"}}) {
-        SYSTEMTIME utc{2026, 6, 1, 1, 10, 20, 30, c.ms};
+    const Case cases[] = {
+        {{2026, 1, 4, 15, 10, 20, 30, 5}, L"11:20:30.005"},
+        {{2026, 6, 1, 1, 10, 20, 30, 45}, L"12:20:30.045"},
+        {{2026, 3, 0, 29, 0, 59, 59, 999}, L"01:59:59.999"},
+        {{2026, 3, 0, 29, 1, 0, 0, 0}, L"03:00:00.000"},
+        {{2026, 10, 0, 25, 0, 59, 59, 0}, L"02:59:59.000"},
+        {{2026, 10, 0, 25, 1, 0, 0, 0}, L"02:00:00.000"},
+        {{2026, 10, 0, 25, 1, 14, 59, 999}, L"02:14:59.999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.local)));
         FILETIME time;
-        ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
+        ASSERT_TRUE(SystemTimeToFileTime(&c.utc, &time));
         RowFacts facts{};
         facts.ReadTime =
             (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
         wchar_t text[32] = {};
         const std::size_t length = FormatCell(kTimeField, facts, names, text, 31);
-        const int minutes = ((10 * 60 + 20 - bias) % 1440 + 1440) % 1440;
-        wchar_t expected[16];
-        swprintf(expected, 16, L"%02d:%02d:30%ls", minutes / 60, minutes % 60, c.fraction);
-        EXPECT_EQ(std::wstring(text, length), expected);
+        EXPECT_EQ(std::wstring(text, length), c.local);
+        EXPECT_GE(FormatCell(kTimeField, facts, names, nullptr, 0), length) << "its length";
     }
 
     testing_support::ChildProcess helper =

@@ -39,8 +39,8 @@ inline constexpr OptionalColumn kOptionalColumns[] = {
 // count. No NUL is written.
 std::size_t FormatNumber(std::uint64_t value, unsigned base, std::size_t width, wchar_t *out);
 
-// The text of `field` for a row, at most `capacity` characters into `out`; its length. Time is
-// the local time, hh:mm:ss.mmm; PID and Thread are decimal, blank when unknown; Window is eight
-// hexadecimal digits.
+// The text of `field` for a row, at most `capacity` characters into `out`; its length, and with
+// `out` null no less than the length it will have. Time is the local time, hh:mm:ss.mmm; PID and
+// Thread are decimal, blank when unknown; Window is eight hexadecimal digits.
 std::size_t FormatCell(int field, const RowFacts &facts, const ProgramNames &programs, wchar_t *out,
                        std::size_t capacity);

@@ -25,6 +25,8 @@ void MeasureThroughput(std::vector<Figure> &figures, int runs);
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs);
 void MeasureMemory(std::vector<Figure> &figures, int runs);
 void MeasureCopyAll(std::vector<Figure> &figures, int runs);
+// A key and a wheel notch at 2,000 and at 200,000 rows, with every optional column shown.
+void MeasureUserActionsAtSize(std::vector<Figure> &figures, int runs);
 void MeasureHookCost(std::vector<Figure> &figures, int runs);
 
 // Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate

@@ -75,6 +75,40 @@ void TListView::SetViewStyle(TViewStyle viewStyle) {
     GuardHeader();
 }
 
+bool TListView::MovesSelection(WPARAM key) {
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+    case VK_SPACE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::size_t TListView::ReleaseSelection() {
+    // Wine's single-selection owner-data list moves the selection by clearing every row it has,
+    // unless none is selected: the selected row is cleared first, which costs one row.
+    if (listDescription_.multiSelect || selectedRow_ >= shownCount_)
+        return kNoRow;
+    const std::size_t released = selectedRow_;
+    SendItemState(released, LVIS_SELECTED, false);
+    return released;
+}
+
+void TListView::KeepSelection(std::size_t released) {
+    // The input moved nothing (an arrow at the end, a key with no row to go to): the selection
+    // stays where it was.
+    if (released != kNoRow && selectedRow_ == kNoRow && released < shownCount_)
+        SendItemState(released, LVIS_SELECTED, true);
+}
+
 bool TListView::Guarded() const {
     const auto header = reinterpret_cast<HWND>(SendMessageW(handle_, LVM_GETHEADER, 0, 0));
     return header == nullptr || header == header_;
@@ -286,10 +320,12 @@ LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const int row = RowAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (row >= 0)
             FollowRow(row);
+        const std::size_t released = row >= 0 ? ReleaseSelection() : kNoRow;
         const int outerClick =
             std::exchange(rightClickedRow_, message == WM_RBUTTONDOWN ? row : kNoClick);
         const LRESULT result = CallControlProc(message, wParam, lParam);
         rightClickedRow_ = outerClick;
+        KeepSelection(released);
         if (row < 0)
             FollowFocus();
         return result;
@@ -301,7 +337,11 @@ LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
+    // The keys that move the selection: the control's own move costs one row, not every row.
+    const bool moves = message == WM_CHAR || (message == WM_KEYDOWN && MovesSelection(wParam));
+    const std::size_t released = moves ? ReleaseSelection() : kNoRow;
     const LRESULT result = CallControlProc(message, wParam, lParam);
+    KeepSelection(released);
     // The user's own moves decide whether the list follows the newest row.
     switch (message) {
     case WM_KEYDOWN:

@@ -69,6 +69,11 @@ private:
     };
 
     void SetItemState(std::size_t index, UINT mask, bool value);
+    static bool MovesSelection(WPARAM key);
+    // Clears the selected row before the control moves the selection itself; the row cleared,
+    // or kNoRow. KeepSelection selects it again when the control then selected nothing.
+    std::size_t ReleaseSelection();
+    void KeepSelection(std::size_t released);
     void SendItemState(std::size_t index, UINT mask, bool value);
     bool EditOpen() const;
     void EditEnding();

@@ -197,3 +197,29 @@ TEST_F(ListInput, AClosingWithAMenuOpenWaitsForTheMenuAndThenEndsTheViewer) {
         EXPECT_EQ(viewer->Process().Wait(5000), 0u) << "the close came once the menu was gone";
     }
 }
+
+TEST_F(ListInput, AKeyWithNowhereToGoLeavesTheSelectionWhereItWas) {
+    Report(30);
+    PressKey(*viewer, VK_HOME);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 2000));
+    struct Case {
+        const char *name;
+        UINT message;
+        WPARAM key;
+    };
+    const Case cases[] = {
+        {"the up arrow on the first row", WM_KEYDOWN, VK_UP},
+        {"Home on the first row", WM_KEYDOWN, VK_HOME},
+        {"a letter no class name begins with", WM_CHAR, L'q'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PostMessageW(viewer->List(), c.message, c.key, 0);
+        ASSERT_TRUE(viewer->Responds());
+        EXPECT_EQ(viewer->SelectedIndex(), 0);
+        EXPECT_EQ(viewer->SelectedCount(), 1);
+    }
+    PressKey(*viewer, VK_DOWN);
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 2000)) << "and moves on";
+    EXPECT_EQ(viewer->SelectedCount(), 1);
+}

@@ -170,6 +170,7 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
     constexpr int kRows = 10000;
     Figure ours{"rows/s of 10,000 reports posted by hand, all columns", "rows/s", {}, "", true, 0};
     Figure plain{"  with no column added", "rows/s", {}, "", true, 0};
+    Figure older{"  all columns, the user reading older rows", "rows/s", {}, "", true, 0};
     Figure floors{"  the floor's, reading them", "rows/s", {}, "", true, 0};
     Figure ratio{"  all columns over the floor's", "ratio", {}, ">= 0.85", true, 0.85};
     Figure plainRatio{"  no column added over the floor's", "ratio", {}, "", true, 0};
@@ -188,18 +189,28 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         }
         return kRows / (Now() - start);
     };
-    const auto viewerRate = [&](bool allColumns) {
+    const auto viewerRate = [&](bool allColumns, bool readingOlder) {
         ViewerProcess viewer = ViewerProcess::Start();
         if (allColumns && !viewer.ShowAllColumns())
             std::printf("rows: the columns could not all be shown\n");
+        std::size_t first = 0;
+        if (readingOlder) {
+            // Rows enough to scroll, then Home: the new rows come below the view.
+            for (; first < 100; ++first)
+                viewer.PostNotification(reinterpret_cast<WPARAM>(windows[first]));
+            viewer.WaitForRows(100);
+            PostMessageW(viewer.List(), WM_KEYDOWN, VK_HOME, 0);
+            viewer.Responds();
+        }
         const double start = Now();
-        for (HWND window : windows)
-            viewer.PostNotification(reinterpret_cast<WPARAM>(window));
-        return rate(start, [&] { return viewer.RowCount(); });
+        for (std::size_t i = first; i < windows.size(); ++i)
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows[i]));
+        return rate(start, [&] { return viewer.RowCount(); }) * (kRows - first) / kRows;
     };
     for (int run = 0; run < runs; ++run) {
-        ours.runs.push_back(viewerRate(true));
-        plain.runs.push_back(viewerRate(false));
+        ours.runs.push_back(viewerRate(true, false));
+        plain.runs.push_back(viewerRate(false, false));
+        older.runs.push_back(viewerRate(true, true));
         FloorViewer floor;
         const double start = Now();
         for (HWND window : windows)
@@ -209,14 +220,14 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         const double floorRate = floors.runs.back();
         ratio.runs.push_back(floorRate > 0 ? ours.runs.back() / floorRate : 0);
         plainRatio.runs.push_back(floorRate > 0 ? plain.runs.back() / floorRate : 0);
-        std::printf("rows run %d: %.0f rows/s with all columns, %.0f with none added, the floor "
-                    "%.0f; ratios %.3f and %.3f\n",
-                    run + 1, ours.runs.back(), plain.runs.back(), floorRate, ratio.runs.back(),
-                    plainRatio.runs.back());
+        std::printf("rows run %d: %.0f rows/s with all columns, %.0f with none added, %.0f "
+                    "reading older rows, the floor %.0f; ratios %.3f and %.3f\n",
+                    run + 1, ours.runs.back(), plain.runs.back(), older.runs.back(), floorRate,
+                    ratio.runs.back(), plainRatio.runs.back());
         std::fflush(stdout);
     }
     program.Kill();
-    for (Figure *figure : {&ours, &plain, &floors, &ratio, &plainRatio})
+    for (Figure *figure : {&ours, &plain, &older, &floors, &ratio, &plainRatio})
         figures.push_back(*figure);
 }
 

@@ -107,6 +107,17 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
         ASSERT_TRUE(WaitUntil([&] { return viewer.TopIndex() == 0; }, 2000));
         report(5, 3);
         EXPECT_EQ(DifferingPixels(viewer), 0u) << "reading older rows";
+        // The wheel turned, and a flood of rows before the list could paint what it scrolled.
+        RECT bounds;
+        GetWindowRect(viewer.List(), &bounds);
+        PostMessageW(viewer.List(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA),
+                     MAKELPARAM(bounds.left + 40, bounds.top + 60));
+        for (int i = 0; i < 300; ++i)
+            viewer.PostNotification(
+                windows[static_cast<std::size_t>(i) % windows.size()]->AsWParam());
+        ASSERT_TRUE(viewer.WaitForRows(static_cast<int>(windows.size()) + 300));
+        EXPECT_NE(viewer.TopIndex(), 0) << "the wheel scrolled";
+        EXPECT_EQ(DifferingPixels(viewer), 0u) << "scrolled by the wheel during a flood";
         EXPECT_EQ(viewer.Close(), 0u);
     }
 }

@@ -126,14 +126,14 @@ bool TForm::CreateHandle(bool mainForm, bool onTaskbar) {
                                   place.x, place.y, size.cx, size.cy, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     }
-    if (created != nullptr && created != handle_) {
+    if (created == nullptr)
+        return false;
+    if (created != handle_) {
         // Made, but never bound to this form: nothing of ours would ever destroy it.
         const OwnDestruction destroying(created);
         DestroyWindow(created);
         return false;
     }
-    if (created == nullptr)
-        return false;
     // A form that cannot have every control, each guarded, is no form at all.
     if (!CreateChildren()) {
         mainForm_ = false; // its end ends no loop

@@ -70,12 +70,8 @@ void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
         return;
     }
     Flush();
-    // Wine's single-selection owner-data list looks at every row to take the selection from the
-    // others, unless none holds it: the row that does is cleared first, which costs one row.
-    // (No row, or one not known, lies past every shown row.)
-    if (mask == LVIS_SELECTED && value && !listDescription_.multiSelect && selectedRow_ != index &&
-        selectedRow_ < shownCount_)
-        SendItemState(selectedRow_, LVIS_SELECTED, false);
+    if (mask == LVIS_SELECTED && value && selectedRow_ != index)
+        ReleaseSelection();
     SendItemState(index, mask, value);
 }
 

@@ -94,7 +94,8 @@ bool TListView::MovesSelection(WPARAM key) {
 
 std::size_t TListView::ReleaseSelection() {
     // Wine's single-selection owner-data list moves the selection by clearing every row it has,
-    // unless none is selected: the selected row is cleared first, which costs one row.
+    // unless none is selected: the selected row is cleared first, which costs one row. (No row,
+    // or one not known, lies past every shown row.)
     if (listDescription_.multiSelect || selectedRow_ >= shownCount_)
         return kNoRow;
     const std::size_t released = selectedRow_;

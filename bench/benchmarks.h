@@ -28,6 +28,14 @@ void MeasureCopyAll(std::vector<Figure> &figures, int runs);
 // A key and a wheel notch at 2,000 and at 200,000 rows, with every optional column shown.
 void MeasureUserActionsAtSize(std::vector<Figure> &figures, int runs);
 void MeasureHookCost(std::vector<Figure> &figures, int runs);
+// Choosing a filter with 200,000 rows listed; the names of programs that end at once; capture
+// and memory with a filter that hides most rows.
+void MeasureFilterChanges(std::vector<Figure> &figures, int runs);
+void MeasureNamesOfBriefPrograms(std::vector<Figure> &figures, int runs);
+void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs);
+void MeasureMemoryUnderFilter(std::vector<Figure> &figures, int runs);
+// The counts of the title's "N of M shown"; false when it says none.
+bool TitleCounts(const testing_support::ViewerProcess &viewer, long &shown, long &counted);
 
 // Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate
 // of rows from reports posted by hand.

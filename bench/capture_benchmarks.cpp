@@ -4,6 +4,7 @@
 #include "floor_viewer.h"
 
 #include "support/helper_output.h"
+#include "support/list_input.h"
 #include "support/process.h"
 
 #include <cstdio>
@@ -237,6 +238,75 @@ void MeasureLagAtSize(std::vector<Figure> &figures, int runs) {
         std::fflush(stdout);
     }
     for (Figure *figure : {&small, &large, &ratio})
+        figures.push_back(*figure);
+}
+
+namespace {
+
+// The rows the title counts: every row kept, hidden or not (the viewer's own aside).
+long KeptRows(const ViewerProcess &viewer) {
+    long shown = 0, counted = 0;
+    return TitleCounts(viewer, shown, counted) ? counted : viewer.RowCount();
+}
+
+// Waits until the rows kept have not changed for a second.
+void SettleKept(const ViewerProcess &viewer) {
+    long last = -1;
+    for (DWORD since = GetTickCount();; Sleep(20)) {
+        const long kept = KeptRows(viewer);
+        if (kept != last) {
+            last = kept;
+            since = GetTickCount();
+        } else if (GetTickCount() - since >= 1000) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs) {
+    Figure share{"capture of a 1000-window burst, its program hidden", "%", {}, "", true, 0};
+    Figure plain{"  without the filter, same run", "%", {}, "", true, 0};
+    Figure ratio{"  hidden over the floor's", "ratio", {}, ">= 0.97", true, 0.97};
+    Figure shown{"  rows shown meanwhile", "rows", {}, "", false, 0};
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = StartViewer();
+        // One row of the helper's program, then "Hide test_helper.exe" on it.
+        viewer.ClickStart();
+        RunHelper(L"destroy 1 " + Prefix(L"Seed", run, 0) + L" 30 0", nullptr, 60000);
+        Settle(viewer);
+        viewer.ClickStop();
+        if (!ChooseFromContextMenu(viewer, RowMenuIndex(RowChoice::HideProgram))) {
+            std::printf("capture under a filter, run %d: no menu\n", run + 1);
+            continue;
+        }
+        Sleep(300);
+        const long keptBefore = KeptRows(viewer);
+        const std::wstring prefix = Prefix(L"Hidden", run, 0);
+        viewer.ClickStart();
+        RunHelper(L"burst 1000 " + prefix, nullptr, 600000);
+        SettleKept(viewer);
+        viewer.ClickStop();
+        long shownRows = 0, kept = 0;
+        TitleCounts(viewer, shownRows, kept);
+        // Every row was kept: with the filter taken away they are all there, in order.
+        ChooseFromMenuEnd(viewer, RowChoice::ShowAllRows);
+        viewer.WaitForRows(static_cast<int>(kept), 30000);
+        const int ours = RightRows(ListedRows(viewer, static_cast<int>(keptBefore)), prefix);
+        ViewerProcess other = StartViewer();
+        const int without = ViewerCatches(other, L"burst 1000", Prefix(L"Unhidden", run, 0));
+        const int floor = FloorCatches(L"burst 1000", Prefix(L"FloorHidden", run, 0));
+        share.runs.push_back(ours / 10.0);
+        plain.runs.push_back(without / 10.0);
+        ratio.runs.push_back(floor > 0 ? static_cast<double>(ours) / floor : 0);
+        shown.runs.push_back(static_cast<double>(shownRows));
+        std::printf("capture under a filter, run %d: %d of 1000 became rows (%ld kept, %ld "
+                    "shown), %d without the filter, the floor %d\n",
+                    run + 1, ours, kept - keptBefore, shownRows, without, floor);
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&share, &plain, &ratio, &shown})
         figures.push_back(*figure);
 }
 

@@ -5,6 +5,7 @@
 #include "live_windows.h"
 
 #include "support/helper_output.h"
+#include "support/list_input.h"
 #include "support/process.h"
 #include "support/viewer_driver.h"
 
@@ -263,6 +264,35 @@ void MeasureMemory(std::vector<Figure> &figures, int runs) {
         }
         peak.runs.push_back(PeakWorkingSetMB(viewer.Process().Id()));
         std::printf("memory run %d: %.1f MB\n", run + 1, peak.runs.back());
+        std::fflush(stdout);
+    }
+    figures.push_back(peak);
+}
+
+void MeasureMemoryUnderFilter(std::vector<Figure> &figures, int runs) {
+    constexpr int kRows = 100000;
+    Figure peak{"peak working set after 100,000 rows, most hidden", "MB", {}, "<= 48", false, 48};
+    const LiveWindows windows(10000);
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = StartViewer();
+        viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(0)));
+        // "Hide class" on the first row: every row of the benchmark's own is of that class.
+        if (!viewer.WaitForRows(1) ||
+            !ChooseFromContextMenu(viewer, RowMenuIndex(RowChoice::HideClass))) {
+            std::printf("memory under a filter, run %d: no filter\n", run + 1);
+            continue;
+        }
+        for (int i = 1; i < kRows; ++i)
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows.At(static_cast<size_t>(i))));
+        long shown = 0, kept = 0;
+        WaitUntil([&] { return TitleCounts(viewer, shown, kept) && kept >= kRows; }, 300000);
+        if (kept != kRows) {
+            std::printf("memory under a filter, run %d: %ld rows kept\n", run + 1, kept);
+            continue;
+        }
+        peak.runs.push_back(PeakWorkingSetMB(viewer.Process().Id()));
+        std::printf("memory under a filter, run %d: %.1f MB, %ld of %ld rows shown\n", run + 1,
+                    peak.runs.back(), shown, kept);
         std::fflush(stdout);
     }
     figures.push_back(peak);

@@ -30,6 +30,8 @@ public:
         record = T{};
         return &record;
     }
+    // Forgets every record; the blocks are kept for the next ones.
+    void Clear() { count_ = 0; }
     // Forgets the last record; its block is kept for the next one.
     void DropLast() {
         if (count_ > 0)

@@ -93,4 +93,8 @@ std::size_t TListItems::Count() const {
     return list_.rows_.Count();
 }
 
+const wchar_t *TListItems::CaptionOf(std::size_t index) const {
+    return index < list_.rows_.Count() ? list_.rows_.Caption(index) : L"";
+}
+
 } // namespace forms

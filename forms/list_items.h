@@ -83,6 +83,9 @@ public:
     std::optional<TListItem> Add();
     std::size_t Count() const;
     TListItem Item(std::size_t index) const { return TListItem(list_, index); }
+    // Row `index`'s caption in place, valid until it changes; without a copy, for a look at every
+    // row.
+    const wchar_t *CaptionOf(std::size_t index) const;
 
 private:
     TListView &list_;

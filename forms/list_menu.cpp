@@ -30,8 +30,9 @@ bool TListView::CopyRows(std::size_t first, std::size_t count, bool withHeader) 
     return CopyLinesToClipboard(
         handle_, count + headerLines, Columns.Count(),
         [&](std::size_t line, int column, wchar_t *out, std::size_t capacity) {
-            return line < headerLines ? HeaderText(column, out, capacity)
-                                      : CellText(first + line - headerLines, column, out, capacity);
+            return line < headerLines
+                       ? HeaderText(column, out, capacity)
+                       : CellText(StoreRow(first + line - headerLines), column, out, capacity);
         });
 }
 
@@ -46,7 +47,9 @@ bool TListView::CopyRow(int row) {
 bool TListView::CopyAllRows() {
     // Every row takes a moment: the pointer says so until the copy is made.
     const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    const bool copied = CopyRows(0, rows_.Count(), true);
+    // The rows shown, also those that came since the last update.
+    Flush();
+    const bool copied = CopyRows(0, shownCount_, true);
     SetCursor(before);
     return Copied(copied);
 }
@@ -59,7 +62,7 @@ bool TListView::Copied(bool copied) {
 }
 
 void TListView::ShowContextMenu(HWND source, LPARAM place) {
-    enum : UINT { kCopy = 1, kCopyAll, kFirstColumnChoice };
+    enum : UINT { kCopy = 1, kCopyAll, kFirstColumnChoice, kFirstRowChoice = 0x100 };
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr)
         return;
@@ -80,10 +83,18 @@ void TListView::ShowContextMenu(HWND source, LPARAM place) {
         ScreenToClient(handle_, &client);
         row = RowAt(client);
     }
+    // What the menu offers is what the list shows now; the selection and view wait for it.
+    menuOpen_ = true;
+    Flush();
+    const std::size_t storeRow = IsShownRow(row) ? StoreRow(static_cast<std::size_t>(row)) : kNoRow;
     if (!onHeader) {
         AppendMenuW(menu, MF_STRING | (IsShownRow(row) ? 0u : MF_GRAYED), kCopy, L"Copy");
-        AppendMenuW(menu, MF_STRING | (rows_.Count() > 0 ? 0u : MF_GRAYED), kCopyAll,
+        AppendMenuW(menu, MF_STRING | (shownCount_ > 0 ? 0u : MF_GRAYED), kCopyAll,
                     L"Copy all rows");
+        if (OnRowMenu) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            OnRowMenu(menu, kFirstRowChoice, storeRow);
+        }
     }
     if (OnColumnsMenu) {
         if (onHeader) {
@@ -106,7 +117,6 @@ void TListView::ShowContextMenu(HWND source, LPARAM place) {
         at = {bounds.left, bounds.bottom};
         ClientToScreen(handle_, &at);
     }
-    menuOpen_ = true;
     const UINT command = TrackOwnMenu(menu, handle_, at);
     menuOpen_ = false;
     DestroyMenu(menu);
@@ -114,6 +124,8 @@ void TListView::ShowContextMenu(HWND source, LPARAM place) {
         CopyRow(row);
     else if (command == kCopyAll)
         CopyAllRows();
+    else if (command >= kFirstRowChoice && OnRowChosen)
+        OnRowChosen(command - kFirstRowChoice, storeRow);
     else if (command >= kFirstColumnChoice && OnColumnChosen)
         OnColumnChosen(command - kFirstColumnChoice);
     // What rows asked of the selection and the view while the menu was open.

@@ -63,16 +63,19 @@ private:
 } // namespace
 
 void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
-    if (index >= shownCount_) {
+    // A row not decided yet: the state waits for it. (A new row has asked for an update.)
+    if (index >= decided_) {
         PendingState &pending = mask == LVIS_SELECTED ? pendingSelected_ : pendingFocused_;
         pending = {true, index, value};
-        RowsChanged();
         return;
     }
     Flush();
-    if (mask == LVIS_SELECTED && value && selectedRow_ != index)
+    const std::size_t shown = value ? LastShownUpTo(index) : ShownIndexOf(index);
+    if (shown == kNoRow || shown >= shownCount_)
+        return;
+    if (mask == LVIS_SELECTED && value && selectedRow_ != shown)
         ReleaseSelection();
-    SendItemState(index, mask, value);
+    SendItemState(shown, mask, value);
 }
 
 void TListView::SendItemState(std::size_t index, UINT mask, bool value) {
@@ -83,13 +86,14 @@ void TListView::SendItemState(std::size_t index, UINT mask, bool value) {
 }
 
 void TListView::EnsureVisible(std::size_t index, bool partialOK) {
-    if (index >= shownCount_) {
+    if (index >= decided_) {
         pendingVisible_ = {true, index, partialOK};
-        RowsChanged();
         return;
     }
     Flush();
-    SendMessageW(handle_, LVM_ENSUREVISIBLE, index, partialOK);
+    const std::size_t shown = LastShownUpTo(index);
+    if (shown != kNoRow && shown < shownCount_)
+        SendMessageW(handle_, LVM_ENSUREVISIBLE, shown, partialOK);
 }
 
 void TListView::RowsChanged() {
@@ -135,13 +139,18 @@ void TListView::Flush() {
     KillTimer(handle_, kFlushTimer);
     const bool editOpen = EditOpen();
     const DrawingPaused paused(handle_, editOpen);
-    // Told of every row, whatever another program made the control believe meanwhile. The view
-    // stays where it is: scrolling would end an edit the user has open.
-    if (rows_.Count() != shownCount_) {
-        shownCount_ = rows_.Count();
+    // Told of every row shown, whatever another program made the control believe meanwhile. The
+    // view stays where it is: scrolling would end an edit the user has open.
+    const std::size_t countedBefore = counted_;
+    DecideNewRows();
+    const bool shownChanged = shown_.Count() != shownCount_;
+    if (shownChanged) {
+        shownCount_ = shown_.Count();
         SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_,
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     }
+    if ((shownChanged || counted_ != countedBefore) && OnShownRowsChanged)
+        OnShownRowsChanged();
     // The selection, the focus and the view move only once the user's edit, or our menu, has
     // ended.
     if (editOpen || menuOpen_)

@@ -37,7 +37,8 @@ std::size_t TListView::CopyText(const wchar_t *text, wchar_t *out, std::size_t c
 }
 
 TListView::TListView(const ListViewDescription &description)
-    : TControl(description.control), listDescription_(description), rows_(description.rowLimit) {}
+    : TControl(description.control), listDescription_(description), rows_(description.rowLimit),
+      shown_(description.rowLimit) {}
 
 TListView::~TListView() {
     // The header outlives this part of the object by a moment, until the control destroys it.
@@ -174,8 +175,8 @@ void TListView::FillDisplayInfo(NMLVDISPINFOW &info) const {
         return;
     std::size_t length = 0;
     if (IsShownRow(item.iItem))
-        length = CellText(static_cast<std::size_t>(item.iItem), item.iSubItem, item.pszText,
-                          static_cast<std::size_t>(item.cchTextMax) - 1);
+        length = CellText(StoreRow(static_cast<std::size_t>(item.iItem)), item.iSubItem,
+                          item.pszText, static_cast<std::size_t>(item.cchTextMax) - 1);
     item.pszText[length] = L'\0';
 }
 
@@ -221,7 +222,7 @@ void TListView::ResumeFollowing() {
     following_ = true;
     // Rows that came while the user was away and still wait for an update: the newest of them
     // is where following picks up.
-    if (rows_.Count() > shownCount_) {
+    if (rows_.Count() > decided_) {
         const std::size_t newest = rows_.Count() - 1;
         pendingSelected_ = {true, newest, true};
         pendingFocused_ = {true, newest, true};
@@ -253,7 +254,7 @@ LRESULT TListView::Notify(NMHDR *header) {
             find->iStart >= 0 ? static_cast<std::size_t>(find->iStart) % shownCount_ : 0;
         for (std::size_t step = 0; step < shownCount_; ++step) {
             const std::size_t row = (start + step) % shownCount_;
-            if (StartsWithNoCase(rows_.Caption(row), find->lvfi.psz))
+            if (StartsWithNoCase(rows_.Caption(StoreRow(row)), find->lvfi.psz))
                 return static_cast<LRESULT>(row);
         }
         return -1;
@@ -268,7 +269,8 @@ LRESULT TListView::Notify(NMHDR *header) {
         if (edit->item.pszText == nullptr || !IsShownRow(edit->item.iItem))
             return FALSE;
         // An edit the store has no room for is not kept, and the control is told so.
-        if (!rows_.SetCaption(static_cast<std::size_t>(edit->item.iItem), edit->item.pszText))
+        if (!rows_.SetCaption(StoreRow(static_cast<std::size_t>(edit->item.iItem)),
+                              edit->item.pszText))
             return FALSE;
         RowsChanged();
         return TRUE;

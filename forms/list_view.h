@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 namespace forms {
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+// Whether a row is shown. Uncounted rows are hidden and left out of the rows counted as the ones
+// the filters choose from; an Undecided row is decided later.
+enum class RowVerdict { Shown, Hidden, Uncounted, Undecided };
 
 class TListView : public TControl {
 public:
@@ -42,6 +47,24 @@ public:
     bool CopySelectedRow();
     bool CopyAllRows();
 
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
+    // Which rows are shown; unset, every row is. The list keeps every row and shows some: each is
+    // decided once, in the order the rows came, when the control is next told of rows. An
+    // Undecided row waits, with the rows after it, until RowsMayBeDecided, so that no row is shown
+    // and then taken away without the user doing something. Only FiltersChanged decides again.
+    std::function<RowVerdict(std::size_t row)> OnFilterRow;
+    // The shown or counted rows changed.
+    std::function<void()> OnShownRowsChanged;
+    // Every row is decided again; the selected row stays selected (or the selection goes to the
+    // nearest shown row) and in view, and while following the newest shown row is.
+    void FiltersChanged();
+    // Rows waiting for their verdict may be decided now.
+    void RowsMayBeDecided();
+    std::size_t ShownRowCount() const { return shownCount_; }
+    // The decided rows that are not Uncounted.
+    std::size_t CountedRowCount() const { return counted_; }
+
     // The text of `field` (one of a column's own) for `row`, at most `capacity` characters.
     std::function<std::size_t(std::size_t row, int field, wchar_t *out, std::size_t capacity)>
         OnCellText;
@@ -50,6 +73,10 @@ public:
     std::function<void(HMENU menu, UINT firstCommand)> OnColumnsMenu;
     // The user chose the column choice `command - firstCommand`.
     std::function<void(UINT choice)> OnColumnChosen;
+    // Adds the choices about `row` (kNoRow when the menu is for no row) to the list's context
+    // menu, with commands from `firstCommand` on; the user chose `choice` of them for `row`.
+    std::function<void(HMENU menu, UINT firstCommand, std::size_t row)> OnRowMenu;
+    std::function<void(UINT choice, std::size_t row)> OnRowChosen;
 
     TListColumns Columns{*this};
     TListItems Items{*this};
@@ -61,13 +88,16 @@ private:
     friend class TListItem;
     friend class TListItems;
 
-    // States asked for rows the control does not show yet, applied when it is told of them.
+    // States asked for rows not decided yet, applied when the control is told of them. The index
+    // is a row's, not the control's.
     struct PendingState {
         bool set = false;
         std::size_t index = 0;
         bool value = false;
     };
 
+    // `index` is a row's: the state goes to it, or when it is hidden and `value` set, to the
+    // shown row before it.
     void SetItemState(std::size_t index, UINT mask, bool value);
     static bool MovesSelection(WPARAM key);
     // Clears the selected row before the control moves the selection itself; the row cleared,
@@ -88,6 +118,17 @@ private:
     void EditFocusedRow();
     void EnsureVisible(std::size_t index, bool partialOK);
     void RowsChanged();
+    // Decides the rows that came since, in order, up to the first Undecided one.
+    void DecideNewRows();
+    // The row shown at the control's `index`.
+    std::size_t StoreRow(std::size_t index) const { return shown_[index]; }
+    // The control's index of the first shown row at or after `row`; shownCount_ when none.
+    std::size_t FirstShownFrom(std::size_t row) const;
+    // The control's index of the last shown row at or before `row`, of `row` itself, and of the
+    // shown row nearest to it; kNoRow when there is none.
+    std::size_t LastShownUpTo(std::size_t row) const;
+    std::size_t ShownIndexOf(std::size_t row) const;
+    std::size_t NearestShown(std::size_t row) const;
     double FlushDueMs() const;
     void ArmFlushTimer();
     void Flush();
@@ -110,7 +151,8 @@ private:
     void ShowContextMenu(HWND source, LPARAM place);
     // An index the control reports names a row it was told of.
     bool IsShownRow(int index) const {
-        return index >= 0 && static_cast<std::size_t>(index) < shownCount_;
+        return index >= 0 && static_cast<std::size_t>(index) < shownCount_ &&
+               static_cast<std::size_t>(index) < shown_.Count();
     }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The header guards itself as the list does.
@@ -121,11 +163,13 @@ private:
     HWND header_ = nullptr;
     WNDPROC headerProc_ = nullptr; // the header's own procedure, behind ours
     RowStore rows_;
-    std::size_t shownCount_ = 0; // rows the control has been told of
+    BlockList<std::uint32_t> shown_; // the rows shown, in order: the control's index into rows_
+    std::size_t decided_ = 0;        // rows decided, from the first on
+    std::size_t counted_ = 0;        // decided rows not Uncounted
+    std::size_t shownCount_ = 0;     // rows the control has been told of
     PendingState pendingSelected_;
     PendingState pendingFocused_;
     PendingState pendingVisible_;
-    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
     static constexpr std::size_t kUnknownRow = static_cast<std::size_t>(-2);
     std::size_t selectedRow_ = kNoRow; // as the control last reported it
     bool hasPending_ = false;

@@ -163,6 +163,8 @@ std::vector<MenuItem> OpenMenuByKey(HWND list, int &menusMade) {
 
 TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
     TForm1 form(10);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     ShowWindow(form.Handle(), SW_SHOW);
     testing_support::TestWindow window(L"MenuRow", L"t");
@@ -177,15 +179,32 @@ TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
     int made = 0;
     const std::vector<MenuItem> menu = OpenMenuByKey(list, made);
     EXPECT_EQ(made, 1) << "the key's release opens no second menu";
-    ASSERT_EQ(menu.size(), 4u);
-    EXPECT_EQ(menu[0].text, L"Copy");
-    EXPECT_FALSE(menu[0].grayed) << "a row is selected";
-    EXPECT_EQ(menu[1].text, L"Copy all rows");
-    EXPECT_TRUE(menu[2].text.empty()) << "a separator";
-    EXPECT_EQ(menu[3].text, L"Columns");
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    // The row's filters, then the filters on: none, as this process's rows are shown.
+    const std::wstring texts[] = {L"Copy",
+                                  L"Copy all rows",
+                                  L"",
+                                  L"Show only form_tests.exe",
+                                  L"Hide form_tests.exe",
+                                  L"Hide process " + pid,
+                                  L"Hide class MenuRow",
+                                  L"Hide rows so far",
+                                  L"Show only process " + pid,
+                                  L"Show all rows",
+                                  L"Filters",
+                                  L"",
+                                  L"Columns"};
+    ASSERT_EQ(menu.size(), std::size(texts));
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        EXPECT_EQ(menu[i].text, texts[i]);
+        if (!texts[i].empty()) { // separators aside
+            EXPECT_EQ(menu[i].grayed, texts[i] == L"Show all rows" || texts[i] == L"Filters")
+                << testing::PrintToString(texts[i]);
+        }
+    }
     EXPECT_TRUE(menu[0].submenu.empty());
     EXPECT_TRUE(menu[1].submenu.empty());
-    const std::vector<MenuItem> &columns = menu[3].submenu;
+    const std::vector<MenuItem> &columns = menu.back().submenu;
     ASSERT_EQ(columns.size(), std::size(kOptionalColumns));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         SCOPED_TRACE(i);
@@ -197,6 +216,8 @@ TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
 
 TEST(ListColumns, ColumnsRightOfARemovedOneKeepTheirOwnValues) {
     TForm1 form(10);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     testing_support::TestWindow window(L"ColumnsRow", L"title");
     PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);

@@ -219,6 +219,8 @@ TEST(ListViewIndexes, LabelEditsOfItemsWithoutARowAreRefused) {
 TEST(Form1ListLimit, AFullListKeepsItsRowsAndSaysSo) {
     // The viewer with a list of three rows at most.
     TForm1 form(3);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
     for (int i = 0; i < 5; ++i) {
@@ -371,6 +373,8 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
 
 TEST(Form1Copy, CtrlCCopiesTheSelectedRow) {
     TForm1 form;
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     testing_support::TestWindow first(L"FirstRow", L"one"), second(L"SecondRow", L"two\tcells");
     PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
@@ -422,6 +426,8 @@ TEST(Form1Reader, RowsTheHandOverRefusesAreSaidInTheTitleAsAFullList) {
 
 TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullList) {
     TForm1 form(2);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();
@@ -496,9 +502,9 @@ TEST(ProgramNamesTest, ANameBelongsOnlyToTheProcessThatHeldTheNumberWhenTheRowWa
     const std::uint32_t found = names.Find(id, whileRunning);
     ASSERT_NE(found, ProgramNames::kUnknown);
     EXPECT_EQ(names.Find(id, created - 1), ProgramNames::kUnknown);
-    EXPECT_STREQ(names.Name(found), L"");
-    EXPECT_TRUE(LookUpUntil(names, clockMs, [&] { return *names.Name(found) != L'\0'; }));
+    // Read from the handle, at once.
     EXPECT_STREQ(names.Name(found), L"test_helper.exe");
+    EXPECT_FALSE(names.NamePending(found));
     EXPECT_EQ(names.Find(id, UtcNow()), found) << "once per process, not once per row";
 
     // Ended: its own rows keep its name; a row read after its end is not its.
@@ -511,7 +517,7 @@ TEST(ProgramNamesTest, ANameBelongsOnlyToTheProcessThatHeldTheNumberWhenTheRowWa
     EXPECT_EQ(names.Find(id, whileRunning), found);
     EXPECT_STREQ(names.Name(names.Find(id, afterEnd)), L"");
 
-    // Ended before its name was looked up: no name, though the number was seen while it ran.
+    // Ended right after it was seen: its name was read with its handle, and stays.
     ChildProcess brief = ChildProcess::Start(L"test_helper.exe", L"hold ProgramNamesBrief 20000");
     ASSERT_TRUE(brief.Running());
     const std::uint32_t briefFound = names.Find(brief.Id(), UtcNow());
@@ -519,7 +525,8 @@ TEST(ProgramNamesTest, ANameBelongsOnlyToTheProcessThatHeldTheNumberWhenTheRowWa
     brief.Kill();
     brief.Wait(5000);
     LookUpUntil(names, clockMs, [] { return false; });
-    EXPECT_STREQ(names.Name(briefFound), L"");
+    EXPECT_STREQ(names.Name(briefFound), L"test_helper.exe");
+    EXPECT_FALSE(names.Holding()) << "let go of once ended";
 }
 
 TEST(RowStoreLimits, ANewRowIsTakenExactlyWhenAClassNameAndATitleOfTheLongestStillFit) {
@@ -553,6 +560,8 @@ TEST(RowStoreLimits, ANewRowIsTakenExactlyWhenAClassNameAndATitleOfTheLongestSti
 TEST(Form1ListLimit, ACaptionEditThatTheTextBudgetRefusesFillsTheList) {
     // Two rows' text budget; the first row and a long edit take nearly all of it.
     TForm1 form(2);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     testing_support::TestWindow first(L"EditedRow", L"t"), second(L"RefusedRow", L"t");
     PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
@@ -730,6 +739,8 @@ TEST(Form1Lifetime, FormsMadeAndDestroyedOverAndOverKeepPrivateMemoryFlat) {
 
 TEST(Form1Reader, RowsHandedOverInALoopNotOursAreShownThoughItsQueueIsNeverEmpty) {
     TForm1 form(100);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();
@@ -940,6 +951,8 @@ TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneRea
 
 TEST(Form1Reader, ManyRowsHandedOverWhileTheFormIsBusyKeepTheirTextsAndOrder) {
     TForm1 form(1000);
+    // This process's windows stand for other programs' here.
+    form.ShowAllRows();
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();

@@ -3,6 +3,7 @@
 // answering and keep every row it has.
 #include "support/fault_watch.h"
 #include "support/helper_output.h"
+#include "support/list_input.h"
 #include "support/process.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
@@ -455,6 +456,8 @@ TEST(HostileNeighbourReader, ReportsOfTheViewersOwnWindowsNeverWaitForItsBusyThr
         },
         3000))
         << "the foreign window was read while the viewer's thread was held";
+    // The viewer's own rows are kept, hidden by the filter on them until it is taken away.
+    ASSERT_TRUE(ChooseFromMenuEnd(viewer, RowChoice::Filters, 0));
     EXPECT_TRUE(WaitUntil(
         [&] {
             return Lists(viewer, {L"TForm1", L"Form1"});

@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <optional>
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -43,6 +44,15 @@ TForm1::TForm1(std::size_t rowLimit)
         AddColumnChoices(menu, firstCommand);
     };
     ListView1->OnColumnChosen = [this](UINT choice) { ColumnChosen(choice); };
+    ListView1->OnFilterRow = [this](std::size_t row) { return FilterRow(row); };
+    ListView1->OnShownRowsChanged = [this] { ShownRowsChanged(); };
+    ListView1->OnRowMenu = [this](HMENU menu, UINT firstCommand, std::size_t row) {
+        AddRowChoices(menu, firstCommand, row);
+    };
+    ListView1->OnRowChosen = [this](UINT choice, std::size_t row) { RowChoiceMade(choice, row); };
+    wchar_t separator[4] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, 4) > 0)
+        title_.SetThousandsSeparator(separator[0]);
     libraryMessage_ = LibraryMessageNumber();
     if (libraryMessage_ != 0 && libraryMessage_ != kHookMessage)
         BindMessage(libraryMessage_, [this](forms::TMessage &Message) { HookMessage(Message); });
@@ -88,8 +98,8 @@ void TForm1::RowsHandedOver(forms::TMessage &) {
 void TForm1::AddHandedOverRows() {
     if (reader_ == nullptr)
         return;
-    reader_->TakeRows().ForEach([this](const ReadRow &row) {
-        AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts);
+    reader_->TakeRows().ForEach([this](ReadRow &row) {
+        AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts, &row.Process);
     });
     // A row the hand-over refused is a row the list did not get, as if the list had refused it.
     if (reader_->TakeRefused()) {
@@ -136,8 +146,12 @@ void TForm1::ShowStateSoon() {
 }
 
 void TForm1::LookUpPrograms() {
-    if (programs_.LookUp(GetTickCount()) && ListView1->Columns.IndexOf(kProgramField) >= 0)
-        InvalidateRect(ListView1->Handle(), nullptr, FALSE);
+    if (programs_.LookUp(GetTickCount())) {
+        // Rows that waited for a name may be decided now.
+        ListView1->RowsMayBeDecided();
+        if (ListView1->Columns.IndexOf(kProgramField) >= 0)
+            InvalidateRect(ListView1->Handle(), nullptr, FALSE);
+    }
     // Names still missing are looked for again when it is next time to; processes held are let
     // go of once they end, also when no report comes.
     const DWORD interval = programs_.Missing()   ? ProgramNames::kLookUpIntervalMs
@@ -193,9 +207,16 @@ void TForm1::ColumnChosen(UINT choice) {
 }
 
 void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
-                          const WindowFacts &Facts) {
-    if (IsBlank(ClassName))
+                          const WindowFacts &Facts, OpenedProcess *Opened) {
+    // A process handle that no row takes is let go of at once.
+    const auto letGo = [Opened] {
+        if (Opened != nullptr && Opened->Handle != nullptr)
+            CloseHandle(std::exchange(Opened->Handle, nullptr));
+    };
+    if (IsBlank(ClassName)) {
+        letGo();
         return;
+    }
     // The facts first: a row is never shown without them.
     RowFacts *facts = facts_.Append();
     std::optional<forms::TListItem> item =
@@ -203,6 +224,7 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
     if (!item) {
         if (facts != nullptr)
             facts_.DropLast();
+        letGo();
         title_.SetListFull();
         ShowState();
         return;
@@ -211,7 +233,8 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
     facts->Window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(Facts.Window));
     facts->ThreadId = Facts.ThreadId;
     facts->ProcessId = Facts.ProcessId;
-    facts->Program = programs_.Find(Facts.ProcessId, Facts.ReadTime);
+    facts->Program = Opened != nullptr ? programs_.Adopt(Facts.ProcessId, *Opened, Facts.ReadTime)
+                                       : programs_.Find(Facts.ProcessId, Facts.ReadTime);
     item->SetCaption(ClassName);
     item->SubItems().Add(Title);
     // Not while the user reads elsewhere in the list.
@@ -221,4 +244,48 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
     ListView1->Items.Item(last).SetSelected(true);
     ListView1->Items.Item(last).SetFocused(true);
     ListView1->Items.Item(last).MakeVisible(true);
+}
+
+forms::RowVerdict TForm1::FilterRow(std::size_t row) const {
+    if (row >= facts_.Count())
+        return forms::RowVerdict::Shown;
+    const RowFacts &facts = facts_[row];
+    return filters_.Verdict({row, ListView1->Items.CaptionOf(row), facts.Program,
+                             facts.ProcessId != 0 && facts.ProcessId == ownProcess_,
+                             programs_.Name(facts.Program), programs_.NamePending(facts.Program)});
+}
+
+MenuRow TForm1::DescribeRow(std::size_t row) const {
+    MenuRow described;
+    if (row >= facts_.Count() || row >= ListView1->Items.Count())
+        return described;
+    const RowFacts &facts = facts_[row];
+    described.present = true;
+    described.program = programs_.Name(facts.Program);
+    described.process = facts.ProcessId != 0 ? facts.Program : ProgramNames::kUnknown;
+    described.processId = facts.ProcessId;
+    described.className = ListView1->Items.CaptionOf(row);
+    return described;
+}
+
+void TForm1::AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) const {
+    AddFilterChoices(menu, firstCommand, filters_, DescribeRow(row), ListView1->Items.Count());
+}
+
+void TForm1::ShowAllRows() {
+    filters_.RemoveAll();
+    ListView1->FiltersChanged();
+}
+
+void TForm1::RowChoiceMade(UINT choice, std::size_t row) {
+    if (ApplyFilterChoice(choice, filters_, DescribeRow(row), ListView1->Items.Count()))
+        ListView1->FiltersChanged();
+    else
+        MessageBeep(MB_OK);
+}
+
+void TForm1::ShownRowsChanged() {
+    title_.SetShown(ListView1->ShownRowCount(), ListView1->CountedRowCount());
+    if (title_.Behind())
+        ShowStateSoon();
 }

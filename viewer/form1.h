@@ -3,9 +3,11 @@
 // reported as about to be destroyed.
 #include "forms/block_list.h"
 #include "forms/form.h"
+#include "viewer/filter_menu.h"
 #include "viewer/optional_columns.h"
 #include "viewer/program_names.h"
 #include "viewer/report_reader.h"
+#include "viewer/row_filters.h"
 #include "viewer/title_state.h"
 
 #include <cstdint>
@@ -27,6 +29,8 @@ public:
     void FormDestroy(forms::TObject *Sender);
     void Button1Click(forms::TObject *Sender);
     void Button2Click(forms::TObject *Sender);
+    // "Show all rows": every filter taken away, the one on the viewer's own windows too.
+    void ShowAllRows();
 
 private:
     // Message $8001; the hook library's registered number is routed here as well.
@@ -39,8 +43,9 @@ private:
     void HookMessage(forms::TMessage &Message);
     void RowsHandedOver(forms::TMessage &Message);
     void AddHandedOverRows();
+    // `Opened`, when given, is the owner's process as the reader opened it; its handle is taken.
     void AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
-                      const WindowFacts &Facts);
+                      const WindowFacts &Facts, OpenedProcess *Opened = nullptr);
     void CountGone(std::uint64_t reports);
     void ShowState();
     void ShowStateSoon();
@@ -49,6 +54,11 @@ private:
     std::size_t CellText(std::size_t row, int field, wchar_t *out, std::size_t capacity) const;
     void AddColumnChoices(HMENU menu, UINT firstCommand) const;
     void ColumnChosen(UINT choice);
+    forms::RowVerdict FilterRow(std::size_t row) const;
+    MenuRow DescribeRow(std::size_t row) const;
+    void AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) const;
+    void RowChoiceMade(UINT choice, std::size_t row);
+    void ShownRowsChanged();
     std::wstring ReadClassName(HWND Wnd);
     std::wstring ReadWindowTitle(HWND Wnd);
     bool StartHook();
@@ -66,10 +76,12 @@ private:
     bool stateTimerSet_ = false;
     bool lookUpTimerSet_ = false;
     DWORD lookUpTimerMs_ = 0;
-    wchar_t shownCaption_[64] = L"Form1";
+    wchar_t shownCaption_[TitleState::kMaxChars] = L"Form1";
     // One for each row of the list, in the same order.
     forms::BlockList<RowFacts> facts_;
     ProgramNames programs_;
+    RowFilters filters_;
+    DWORD ownProcess_ = GetCurrentProcessId();
 };
 
 extern TForm1 *Form1;

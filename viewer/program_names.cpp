@@ -6,12 +6,10 @@
 
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
-// Enough to read a process's times from Vista on, granted even for elevated programs; earlier
-// versions know only the wider right.
-constexpr DWORD kQueryLimitedInformation = 0x1000;
 constexpr std::uint64_t kHeld = std::numeric_limits<std::uint64_t>::max();
 // A process that could not be opened is not asked again for this long (file-time units, 1 s):
 // its rows meanwhile show no name, which is never a wrong one.
@@ -69,9 +67,26 @@ std::uint32_t ProgramNames::Find(DWORD processId, std::uint64_t readTime) {
 }
 
 std::uint32_t ProgramNames::Open(DWORD processId, std::uint64_t readTime) {
-    HANDLE handle = OpenProcess(kQueryLimitedInformation | SYNCHRONIZE, FALSE, processId);
+    OpenedProcess opened;
+    return Keep(processId, OpenProcessOf(processId, opened) ? &opened : nullptr, readTime);
+}
+
+std::uint32_t ProgramNames::Adopt(DWORD processId, OpenedProcess &opened, std::uint64_t readTime) {
+    const HANDLE handle = std::exchange(opened.Handle, nullptr);
     if (handle == nullptr)
-        handle = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, processId);
+        return Find(processId, readTime);
+    const std::uint32_t latest = processId != 0 ? Latest(processId) : kUnknown;
+    if (processId == 0 || (latest != kUnknown && processes_[latest].created == opened.Created)) {
+        // Known already: the handle held, or the process let go of, tells the rest.
+        CloseHandle(handle);
+        return Find(processId, readTime);
+    }
+    opened.Handle = handle;
+    return Keep(processId, &opened, readTime);
+}
+
+std::uint32_t ProgramNames::Keep(DWORD processId, OpenedProcess *opened, std::uint64_t readTime) {
+    const HANDLE handle = opened != nullptr ? std::exchange(opened->Handle, nullptr) : nullptr;
     Process *process = processes_.Append();
     if (process == nullptr || !names_.Append()) {
         if (process != nullptr)
@@ -82,24 +97,26 @@ std::uint32_t ProgramNames::Open(DWORD processId, std::uint64_t readTime) {
     }
     const auto index = static_cast<std::uint32_t>(processes_.Count() - 1);
     process->id = processId;
-    FILETIME created, exited, kernel, user;
-    if (handle != nullptr && GetProcessTimes(handle, &created, &exited, &kernel, &user)) {
+    if (handle != nullptr) {
         process->handle = handle;
         ++held_;
-        process->created = FileTimeValue(created);
-        process->until = kHeld;
-        process->state = State::Missing;
-        ++missing_;
+        process->created = opened->Created;
+        // One that has ended already held its number only until then.
+        process->until = opened->Exited != 0 ? opened->Exited : kHeld;
+        if (opened->Name.length > 0 && names_.SetCaption(index, opened->Name.View())) {
+            process->state = State::Named;
+        } else {
+            process->state = State::Missing;
+            ++missing_;
+        }
     } else {
-        if (handle != nullptr)
-            CloseHandle(handle);
         process->handle = nullptr;
         process->created = 0;
         process->until = UtcNow() + kUnopenedFor;
         process->state = State::Nameless;
     }
     Remember(processId, index);
-    return readTime >= process->created ? index : kUnknown;
+    return readTime >= process->created && readTime <= process->until ? index : kUnknown;
 }
 
 std::uint32_t ProgramNames::Latest(DWORD processId) const {
@@ -189,6 +206,7 @@ bool ProgramNames::ReadSnapshot() {
         if (HasEnded(process.handle) || ++process.tries >= kMostTries) {
             process.state = State::Nameless;
             --missing_;
+            found = true; // settled: it will never have one
         }
     }
     return found;
@@ -209,6 +227,10 @@ void ProgramNames::LetGoOfEnded() {
         process.handle = nullptr;
         --held_;
     }
+}
+
+bool ProgramNames::NamePending(std::uint32_t process) const {
+    return process < processes_.Count() && processes_[process].state == State::Missing;
 }
 
 const wchar_t *ProgramNames::Name(std::uint32_t process) const {

@@ -3,12 +3,14 @@
 // than once per row. Process numbers are reused: a number names a process only while that
 // process (or a handle to it) lives. So each process seen is opened once and its handle held
 // until it has ended and its name is settled; while it is held no other process can take its
-// number, and a row read before the process was made is never given its name. Names come from a
-// snapshot of the process list, taken only while some are missing and at most every so often.
+// number, and a row read before the process was made is never given its name. Names are read from
+// the handle where the platform can; otherwise from a snapshot of the process list, taken only
+// while some are missing and at most every so often.
 // A process that cannot be opened, or that ended before its name was found, has no name: an
 // empty cell, never a wrong one.
 #include "forms/block_list.h"
 #include "forms/row_store.h"
+#include "viewer/process_probe.h"
 
 #include <windows.h>
 
@@ -28,8 +30,11 @@ public:
     // The process that owned a window of process `processId` read at `readTime` (a UTC file
     // time), or kUnknown when that cannot be told for certain.
     std::uint32_t Find(DWORD processId, std::uint64_t readTime);
+    // As Find, for a row whose reader opened its process (`opened`); the handle is taken, and
+    // closed when the process is already known or cannot be kept.
+    std::uint32_t Adopt(DWORD processId, OpenedProcess &opened, std::uint64_t readTime);
     // Looks for the names still missing and lets go of processes that have ended, when it is
-    // time to; true when a name was found. `nowMs` is GetTickCount's.
+    // time to; true when a name was settled, found or given up. `nowMs` is GetTickCount's.
     bool LookUp(DWORD nowMs);
     // True while names are missing: LookUp should be called again within kLookUpIntervalMs.
     bool Missing() const { return missing_ > 0; }
@@ -38,6 +43,9 @@ public:
     bool Holding() const { return held_ > 0; }
     // The executable's file name; empty while it is not known, and for good once it cannot be.
     const wchar_t *Name(std::uint32_t process) const;
+    // Whether the name of `process` may still come: false once it is known or never will be, and
+    // for kUnknown.
+    bool NamePending(std::uint32_t process) const;
 
     static constexpr DWORD kLookUpIntervalMs = 200;
     static constexpr DWORD kLetGoIntervalMs = 2000;
@@ -54,6 +62,8 @@ private:
     };
 
     std::uint32_t Open(DWORD processId, std::uint64_t readTime);
+    // A new process from `opened` (null when it could not be opened); its index, or kUnknown.
+    std::uint32_t Keep(DWORD processId, OpenedProcess *opened, std::uint64_t readTime);
     void Remember(DWORD processId, std::uint32_t process);
     std::uint32_t Latest(DWORD processId) const;
     bool ReadSnapshot();

@@ -158,6 +158,9 @@ void ReportReader::Read(HWND Wnd) {
         return;
     }
     row.Facts = ReadWindowFacts(Wnd);
+    row.Process.Handle = nullptr;
+    if (row.Facts.ProcessId != 0 && !recent_.SeenLately(row.Facts.ProcessId, GetTickCount()))
+        OpenProcessOf(row.Facts.ProcessId, row.Process);
     if (rows_.Put(row))
         Wake();
 }

@@ -3,7 +3,8 @@
 // destroyed, and it becomes a row only if its class is read before the window is gone: the
 // window's thread spends milliseconds at a time drawing the list, and every report that waits
 // meanwhile is a window lost. This thread does nothing but take reports, read title and class,
-// and hand the rows over. Its message-only window is the one the hook reports to, and the hook is
+// open the owner's process when it is new (a program may end right after its window), and hand
+// the rows over. Its message-only window is the one the hook reports to, and the hook is
 // started and stopped here, so that on 64-bit Windows the system runs it for 64-bit programs on
 // this thread too, which never draws. It never waits for the window's thread.
 #include "viewer/row_hand_over.h"
@@ -58,6 +59,7 @@ private:
     UINT hookMessage_;
     UINT libraryMessage_;
     RowHandOver rows_;
+    RecentProcesses recent_;
     HANDLE thread_ = nullptr;
     HANDLE ready_ = nullptr;
     HWND window_ = nullptr;

@@ -19,8 +19,13 @@ private:
 } // namespace
 
 RowHandOver::Batch::~Batch() {
-    while (first_ != nullptr)
+    while (first_ != nullptr) {
+        for (std::size_t i = 0; i < first_->count; ++i) {
+            if (first_->rows[i].Process.Handle != nullptr)
+                CloseHandle(first_->rows[i].Process.Handle);
+        }
         delete std::exchange(first_, first_->next);
+    }
 }
 
 RowHandOver::Batch::Batch(Batch &&other) noexcept : first_(std::exchange(other.first_, nullptr)) {}
@@ -48,6 +53,8 @@ bool RowHandOver::Put(const ReadRow &row) {
     }
     if (waiting_ >= limit_ || block == nullptr) {
         refused_ = true;
+        if (row.Process.Handle != nullptr)
+            CloseHandle(row.Process.Handle);
     } else {
         block->rows[block->count++] = row;
         ++waiting_;

@@ -3,6 +3,7 @@
 // rows belong to the window's thread alone; this only carries them across, in the order read.
 // It allocates without throwing: when memory runs out, a row is refused, as a full list
 // refuses it, and the reader goes on.
+#include "viewer/process_probe.h"
 #include "viewer/window_facts.h"
 #include "viewer/window_text.h"
 
@@ -15,13 +16,16 @@ struct ReadRow {
     WindowText ClassName;
     WindowText Title;
     WindowFacts Facts;
+    // The owner's process, when the reader opened it for this row; its handle goes with the row.
+    OpenedProcess Process;
 };
 
 class RowHandOver {
     struct Block;
 
 public:
-    // Rows taken at once, oldest first; freed with the batch.
+    // Rows taken at once, oldest first; freed with the batch, and with them every process handle
+    // that a visitor did not take (set to null).
     class Batch {
     public:
         Batch() = default;
@@ -33,7 +37,7 @@ public:
         Batch &operator=(const Batch &) = delete;
 
         template <class F> void ForEach(F &&visit) const {
-            for (const Block *block = first_; block != nullptr; block = block->next) {
+            for (Block *block = first_; block != nullptr; block = block->next) {
                 for (std::size_t i = 0; i < block->count; ++i)
                     visit(block->rows[i]);
             }
@@ -49,8 +53,8 @@ public:
     RowHandOver(const RowHandOver &) = delete;
     RowHandOver &operator=(const RowHandOver &) = delete;
 
-    // Keeps the row, or counts it refused. True when the receiver must now be woken: something
-    // waits for it and no wake-up is on its way.
+    // Keeps the row, or counts it refused and closes its process handle. True when the receiver
+    // must now be woken: something waits for it and no wake-up is on its way.
     bool Put(const ReadRow &row);
     // Counts a report whose window was gone before it could be read; true as Put.
     bool CountGone();

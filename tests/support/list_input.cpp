@@ -46,13 +46,67 @@ HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs) {
     return open ? menu : nullptr;
 }
 
-bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index) {
-    for (int i = 0; i <= index; ++i)
-        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+int RowMenuIndex(RowChoice choice, const RowMenu &menu) {
+    int index = 0;
+    for (int at = 0; at <= static_cast<int>(RowChoice::Columns); ++at) {
+        const auto item = static_cast<RowChoice>(at);
+        const bool there =
+            ((item != RowChoice::ShowOnlyProgram && item != RowChoice::HideProgram) ||
+             (menu.row && menu.named)) &&
+            ((item != RowChoice::HideProcess && item != RowChoice::ShowOnlyProcess) ||
+             (menu.row && menu.process)) &&
+            (item != RowChoice::HideClass || menu.row);
+        if (item == choice)
+            return there ? index : -1;
+        index += there ? 1 : 0;
+    }
+    return -1;
+}
+
+namespace {
+
+// Presses `key` `presses` times in the open menu `menu`, opens the submenu reached and goes to
+// its item `subIndex` when that is given, and chooses.
+bool ChooseByKeys(const ViewerProcess &viewer, HWND menu, UINT key, int presses, int subIndex) {
+    for (int i = 0; i < presses; ++i)
+        PostMessageW(menu, WM_KEYDOWN, key, 0);
+    if (subIndex >= 0) {
+        // A submenu opened from the keyboard starts at its first item.
+        PostMessageW(menu, WM_KEYDOWN, VK_RIGHT, 0);
+        Sleep(200);
+        for (int i = 0; i < subIndex; ++i)
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    }
     PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
     // Answered once the chosen command has run: the clipboard is not read while the viewer
     // copies, or its copy could find the clipboard held.
     return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000) && viewer.Responds();
+}
+
+} // namespace
+
+bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index, int subIndex) {
+    return index >= 0 && ChooseByKeys(viewer, menu, VK_DOWN, index + 1, subIndex);
+}
+
+bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index) {
+    return ChooseFromOpenMenu(viewer, menu, index, -1);
+}
+
+bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex) {
+    const int fromEnd = choice == RowChoice::Columns ? 1 : choice == RowChoice::Filters ? 2 : 3;
+    PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
+    const HWND menu = WaitForOpenMenu(viewer);
+    // The first key up reaches the last item.
+    return menu != nullptr && ChooseByKeys(viewer, menu, VK_UP, fromEnd, subIndex);
+}
+
+bool ChooseFromRowMenu(const ViewerProcess &viewer, int row, RowChoice choice, const RowMenu &menu,
+                       int subIndex) {
+    RightClickRow(viewer, row);
+    const HWND open = WaitForOpenMenu(viewer);
+    return open != nullptr &&
+           ChooseFromOpenMenu(viewer, open, RowMenuIndex(choice, menu), subIndex);
 }
 
 bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {

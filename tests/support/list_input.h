@@ -20,6 +20,38 @@ void PressKey(const ViewerProcess &viewer, UINT key);
 
 // The viewer's open context menu, or null once `timeoutMs` passed without one.
 HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs = 5000);
+// The items of the list's context menu, in their order. Each filter choice is there only when the
+// row has what it needs: a program name, a process; another program cannot read the menu's texts
+// under Wine, so tests find an item by its place.
+enum class RowChoice {
+    Copy,
+    CopyAll,
+    ShowOnlyProgram,
+    HideProgram,
+    HideProcess,
+    HideClass,
+    HideRowsSoFar,
+    ShowOnlyProcess,
+    ShowAllRows,
+    Filters,
+    Columns,
+};
+struct RowMenu {
+    bool row = true; // opened on a row
+    bool named = true;
+    bool process = true;
+};
+// The place of `choice` in the menu, separators not counted; -1 when it is not there.
+int RowMenuIndex(RowChoice choice, const RowMenu &menu = {});
+// Chooses item `index` (separators not counted) of the open menu `menu`, and then item `subIndex`
+// of the submenu it opens; true once the viewer has run it.
+bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index, int subIndex);
+// Opens the list's context menu from the keyboard and chooses one of its last items, which are
+// there whatever the row offers: Show all rows, Filters (with `subIndex`) or Columns.
+bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex = -1);
+// Right-clicks `row` and chooses `choice`, in the Filters submenu filter `subIndex`.
+bool ChooseFromRowMenu(const ViewerProcess &viewer, int row, RowChoice choice,
+                       const RowMenu &menu = {}, int subIndex = -1);
 // Chooses item `index` of the open menu `menu`; true once the viewer has run it.
 bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index);
 // Opens the list's context menu from the keyboard (the menu key) and chooses item `index`.

@@ -1,5 +1,7 @@
 #include "viewer_driver.h"
 
+#include "list_input.h"
+
 #include <commctrl.h>
 
 #include <utility>
@@ -207,36 +209,13 @@ bool ViewerProcess::RowInView(int row) const {
 }
 
 bool ViewerProcess::ChooseColumn(bool fromHeader, int choice) const {
-    const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
-    const auto menuOpen = [&] {
-        const HWND menu = FindWindowW(L"#32768", nullptr);
-        return menu != nullptr && IsWindowVisible(menu) &&
-               GetWindowThreadProcessId(menu, nullptr) == thread;
-    };
+    if (!fromHeader)
+        return ChooseFromMenuEnd(*this, RowChoice::Columns, choice);
     const HWND header = FindWindowExW(list_, nullptr, WC_HEADERW, nullptr);
-    if (fromHeader) {
-        PostMessageW(header, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
-        PostMessageW(header, WM_RBUTTONUP, 0, MAKELPARAM(10, 5));
-    } else {
-        PostMessageW(list_, WM_KEYDOWN, VK_APPS, 0);
-    }
-    if (!WaitUntil(menuOpen, 5000))
-        return false;
-    const HWND menu = FindWindowW(L"#32768", nullptr);
-    if (!fromHeader) {
-        // Copy, Copy all rows, then the submenu, opened at its first item.
-        for (int i = 0; i < 3; ++i)
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageW(menu, WM_KEYDOWN, VK_RIGHT, 0);
-        Sleep(200);
-        for (int i = 0; i < choice; ++i)
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    } else {
-        for (int i = 0; i <= choice; ++i)
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    }
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    return WaitUntil([&] { return !menuOpen(); }, 5000) && Responds();
+    PostMessageW(header, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
+    PostMessageW(header, WM_RBUTTONUP, 0, MAKELPARAM(10, 5));
+    const HWND menu = WaitForOpenMenu(*this);
+    return menu != nullptr && ChooseFromOpenMenu(*this, menu, choice);
 }
 
 int ViewerProcess::ColumnCount() const {

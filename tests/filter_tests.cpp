@@ -1,0 +1,307 @@
+// Filters as a user sets them, through the real context menu of the real viewer: which rows each
+// shows, how they combine, the one on the viewer's own windows, and what the list and the title
+// do meanwhile.
+#include "support/list_input.h"
+#include "support/process.h"
+#include "support/test_windows.h"
+#include "support/viewer_driver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kProgramColumn = 2;
+constexpr int kPidColumn = 3;
+
+struct Row {
+    std::wstring className;
+    std::wstring program;
+    std::wstring pid;
+    bool operator==(const Row &other) const = default;
+};
+
+void PrintTo(const Row &row, std::ostream *out) {
+    *out << testing::PrintToString(row.className) << "/" << testing::PrintToString(row.program)
+         << "/" << testing::PrintToString(row.pid);
+}
+
+std::wstring Title(const ViewerProcess &viewer) {
+    wchar_t title[128] = {};
+    GetWindowTextW(viewer.Window(), title, 128);
+    return title;
+}
+
+// Rows of two programs: two processes of test_helper.exe that end right after destroying their
+// windows, and this test's own windows, reported by hand.
+class FilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        viewer = std::make_unique<ViewerProcess>(ViewerProcess::Start());
+        ASSERT_NE(viewer->Window(), nullptr);
+        viewer->ClickStart();
+        // Each process is held (this handle) to the test's end: its number is not reused.
+        helperOne = ChildProcess::Start(L"test_helper.exe", L"destroy 2 FilterOne 30 0", true);
+        helperOne.ReadAllOutput(20000);
+        ASSERT_EQ(helperOne.Wait(5000), 0u);
+        helperTwo = ChildProcess::Start(L"test_helper.exe", L"destroy 1 FilterTwo 30 0", true);
+        helperTwo.ReadAllOutput(20000);
+        ASSERT_EQ(helperTwo.Wait(5000), 0u);
+        ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterTwo0") >= 0; }));
+        // Stopped first: the menus would be rows of the viewer's own.
+        viewer->ClickStop();
+        Post(L"TestA");
+        Post(L"TestA");
+        Post(L"TestB");
+        ASSERT_TRUE(WaitUntil([&] { return RowOf(L"TestB") >= 0; }));
+        ASSERT_TRUE(viewer->ChooseColumn(true, 1)); // Program
+        ASSERT_TRUE(viewer->ChooseColumn(true, 2)); // PID
+        pidOne = std::to_wstring(helperOne.Id());
+        pidTwo = std::to_wstring(helperTwo.Id());
+        // Named, though each ended right after its windows.
+        ASSERT_TRUE(WaitUntil([&] {
+            all = Rows();
+            return Named(L"FilterOne0") && Named(L"FilterOne1") && Named(L"FilterTwo0");
+        })) << testing::PrintToString(all);
+        ASSERT_EQ(Title(*viewer), L"Form1");
+    }
+
+    void Post(const std::wstring &className) {
+        windows.push_back(std::make_unique<TestWindow>(className, L"t"));
+        viewer->PostNotification(windows.back()->AsWParam());
+    }
+
+    int RowOf(const std::wstring &className) const {
+        for (int row = 0; row < viewer->RowCount(); ++row) {
+            if (viewer->CellText(row, 0) == className)
+                return row;
+        }
+        return -1;
+    }
+
+    bool Named(const std::wstring &className) const {
+        for (const Row &row : all) {
+            if (row.className == className)
+                return row.program == L"test_helper.exe";
+        }
+        return false;
+    }
+
+    std::vector<Row> Rows() const {
+        std::vector<Row> rows;
+        for (int row = 0; row < viewer->RowCount(); ++row)
+            rows.push_back({viewer->CellText(row, 0), viewer->CellText(row, kProgramColumn),
+                            viewer->CellText(row, kPidColumn)});
+        return rows;
+    }
+
+    std::vector<Row> AllWhere(const std::function<bool(const Row &)> &shown) const {
+        std::vector<Row> rows;
+        for (const Row &row : all) {
+            if (shown(row))
+                rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Right-clicks the row of `className` (brought into view first) and chooses `choice`.
+    bool Choose(const std::wstring &className, RowChoice choice) {
+        const int row = RowOf(className);
+        if (row < 0)
+            return false;
+        SendMessageW(viewer->List(), LVM_ENSUREVISIBLE, row, FALSE);
+        return ChooseFromRowMenu(*viewer, row, choice);
+    }
+
+    bool ShowsExactly(const std::vector<Row> &expected) {
+        std::vector<Row> shown;
+        const bool same = WaitUntil([&] { return (shown = Rows()) == expected; }, 5000);
+        EXPECT_TRUE(same) << "shown: " << testing::PrintToString(shown)
+                          << "\nexpected: " << testing::PrintToString(expected);
+        return same;
+    }
+
+    std::unique_ptr<ViewerProcess> viewer;
+    ChildProcess helperOne, helperTwo;
+    std::wstring pidOne, pidTwo;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<Row> all;
+};
+
+} // namespace
+
+TEST_F(FilterTest, EachFilterShowsItsRowsInOrderAndShowAllRowsBringsEveryRowBack) {
+    const std::wstring helper = L"test_helper.exe";
+    struct Case {
+        const char *name;
+        const wchar_t *onRow;
+        RowChoice choice;
+        std::function<bool(const Row &)> shown;
+    };
+    const Case cases[] = {
+        {"Show only the program", L"FilterOne0", RowChoice::ShowOnlyProgram,
+         [&](const Row &row) { return row.program == helper; }},
+        {"Hide the program", L"FilterTwo0", RowChoice::HideProgram,
+         [&](const Row &row) { return row.program != helper; }},
+        {"Hide a process", L"FilterOne1", RowChoice::HideProcess,
+         [&](const Row &row) { return row.pid != pidOne; }},
+        {"Show only a process", L"FilterTwo0", RowChoice::ShowOnlyProcess,
+         [&](const Row &row) { return row.pid == pidTwo; }},
+        {"Hide a class", L"TestA", RowChoice::HideClass,
+         [&](const Row &row) { return row.className != L"TestA"; }},
+        {"Hide rows so far", L"TestB", RowChoice::HideRowsSoFar, [](const Row &) { return false; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Choose(c.onRow, c.choice));
+        const std::vector<Row> expected = AllWhere(c.shown);
+        ASSERT_LT(expected.size(), all.size());
+        ShowsExactly(expected);
+        const std::wstring title = L"Form1 - " + std::to_wstring(expected.size()) + L" of " +
+                                   std::to_wstring(all.size()) + L" shown";
+        EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == title; }, 2000))
+            << testing::PrintToString(Title(*viewer));
+        ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::ShowAllRows));
+        ShowsExactly(all);
+        EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 2000)) << "rows kept";
+    }
+
+    // Rows so far hidden, the rows that come after are shown, and followed.
+    ASSERT_TRUE(Choose(L"TestB", RowChoice::HideRowsSoFar));
+    ASSERT_TRUE(ShowsExactly({}));
+    Post(L"TestAfter");
+    ASSERT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 5000));
+    EXPECT_EQ(viewer->CellText(0, 0), L"TestAfter");
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 2000));
+}
+
+TEST_F(FilterTest, FiltersCombineAndEachIsTakenAwayAloneFromTheFiltersMenu) {
+    // Shown: a row that matches every Show only and no Hide.
+    ASSERT_TRUE(Choose(L"FilterOne0", RowChoice::ShowOnlyProgram));
+    ASSERT_TRUE(Choose(L"FilterOne0", RowChoice::HideProcess));
+    ShowsExactly(AllWhere(
+        [&](const Row &row) { return row.program == L"test_helper.exe" && row.pid != pidOne; }));
+    // Filters: the viewer's own windows, Show only, Hide process. The Show only taken away.
+    ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 1));
+    ShowsExactly(AllWhere([&](const Row &row) { return row.pid != pidOne; }));
+    ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 1));
+    ShowsExactly(all);
+    EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 2000));
+}
+
+TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNeverCounted) {
+    const std::wstring viewerPid = std::to_wstring(viewer->Process().Id());
+    viewer->ClickStart();
+    // The viewer's own menu, and its caption edit, destroyed while the hook runs.
+    PostMessageW(viewer->List(), WM_KEYDOWN, VK_APPS, 0);
+    const HWND menu = WaitForOpenMenu(*viewer);
+    ASSERT_NE(menu, nullptr);
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, 5000));
+    SetForegroundWindow(viewer->Window());
+    PressKey(*viewer, VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return ListView_GetEditControl(viewer->List()) != nullptr; }));
+    PressKey(*viewer, VK_ESCAPE);
+    Post(L"TestLast");
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"TestLast") >= 0; }));
+    Sleep(300);
+    for (const Row &row : Rows())
+        EXPECT_NE(row.pid, viewerPid) << testing::PrintToString(row);
+    EXPECT_EQ(Title(*viewer), L"Form1") << "the viewer's own rows are not counted";
+
+    // Taken away (the first of the filters): the rows were kept, and are shown in their place.
+    ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 0));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<Row> rows = Rows();
+        return std::count_if(rows.begin(), rows.end(),
+                             [&](const Row &row) { return row.pid == viewerPid; }) >= 2;
+    }));
+    const std::vector<Row> rows = Rows();
+    const auto own = [&](const wchar_t *className) {
+        return std::any_of(rows.begin(), rows.end(), [&](const Row &row) {
+            return row.pid == viewerPid && row.className == className;
+        });
+    };
+    EXPECT_TRUE(own(L"#32768")) << testing::PrintToString(rows);
+    EXPECT_TRUE(own(L"Edit")) << testing::PrintToString(rows);
+    EXPECT_LT(RowOf(L"#32768"), RowOf(L"TestLast")) << "in their order";
+    EXPECT_EQ(Title(*viewer), L"Form1");
+    viewer->ClickStop();
+}
+
+TEST_F(FilterTest, WithAFilterOnTheListFollowsTheNewestShownRowAndCopiesTheShownRows) {
+    ASSERT_TRUE(Choose(L"TestA", RowChoice::HideClass));
+    ShowsExactly(AllWhere([](const Row &row) { return row.className != L"TestA"; }));
+    // Following again from the newest shown row; the new rows are hidden or followed.
+    SetForegroundWindow(viewer->Window());
+    PressKey(*viewer, VK_END);
+    Post(L"TestNewB");
+    Post(L"TestA");
+    Post(L"TestA");
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"TestNewB") >= 0; }));
+    Sleep(300);
+    const int last = viewer->RowCount() - 1;
+    EXPECT_EQ(viewer->CellText(last, 0), L"TestNewB");
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 2000));
+    EXPECT_TRUE(viewer->RowInView(last));
+    EXPECT_EQ(viewer->SelectedCount(), 1);
+
+    // An older row selected stays selected, and in view, when a filter change keeps it.
+    const int older = RowOf(L"FilterTwo0");
+    ClickRow(*viewer, older);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == older; }, 2000));
+    ASSERT_TRUE(Choose(L"FilterOne0", RowChoice::HideProcess));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterOne0") < 0; }, 5000));
+    EXPECT_EQ(viewer->CellText(viewer->SelectedIndex(), 0), L"FilterTwo0");
+    EXPECT_TRUE(viewer->RowInView(viewer->SelectedIndex()));
+    // Hidden itself: the selection goes to the nearest shown row.
+    ASSERT_TRUE(Choose(L"FilterTwo0", RowChoice::HideProcess));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterTwo0") < 0; }, 5000));
+    EXPECT_EQ(viewer->SelectedCount(), 1);
+
+    // Copy all rows: the header line, then the rows shown, in order.
+    ASSERT_TRUE(ChooseFromContextMenu(*viewer, 1));
+    std::wstring expected = L"CLASS\tTITLE\tPROGRAM\tPID\r\n";
+    for (int row = 0; row < viewer->RowCount(); ++row)
+        expected += viewer->CellText(row, 0) + L"\t" + viewer->CellText(row, 1) + L"\t" +
+                    viewer->CellText(row, 2) + L"\t" + viewer->CellText(row, 3) + L"\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == expected; }, 5000))
+        << testing::PrintToString(ClipboardText()) << "\n"
+        << testing::PrintToString(expected);
+}
+
+TEST(FilterNames, ProgramsThatEndRightAfterDestroyingAWindowAreNamed) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    ASSERT_TRUE(viewer.ChooseColumn(true, 1)); // Program
+    viewer.ClickStart();
+    constexpr int kPrograms = 12;
+    for (int i = 0; i < kPrograms; ++i) {
+        ChildProcess brief = ChildProcess::Start(
+            L"test_helper.exe", L"destroy 1 Brief" + std::to_wstring(i) + L"x 30 0", true);
+        brief.ReadAllOutput(20000);
+        brief.Wait(5000);
+    }
+    viewer.ClickStop();
+    for (int i = 0; i < kPrograms; ++i) {
+        const std::wstring className = L"Brief" + std::to_wstring(i) + L"x0";
+        std::wstring program;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                for (int row = 0; row < viewer.RowCount(); ++row) {
+                    if (viewer.CellText(row, 0) == className)
+                        program = viewer.CellText(row, 2);
+                }
+                return program == L"test_helper.exe";
+            },
+            3000))
+            << className << ": " << testing::PrintToString(program);
+    }
+}

@@ -1,0 +1,153 @@
+// Which rows the filters show, without a window: the combination rule, names that come late or
+// never, the viewer's own rows, and what the menu calls each filter.
+#include "viewer/program_names.h"
+#include "viewer/row_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using forms::RowVerdict;
+
+constexpr std::uint32_t kNotepad = 7;  // a process, in ProgramNames
+constexpr std::uint32_t kNotepad2 = 8; // another process of the same program
+constexpr std::uint32_t kCalc = 9;
+
+FilteredRow Row(std::size_t index, const wchar_t *className, std::uint32_t process,
+                const wchar_t *program, bool pending = false, bool own = false) {
+    return {index, className, process, own, program, pending};
+}
+
+Filter ShowOnlyProgram(const wchar_t *name) {
+    return {FilterKind::ShowOnlyProgram, name, ProgramNames::kUnknown, 0, 0};
+}
+Filter HideProgram(const wchar_t *name) {
+    return {FilterKind::HideProgram, name, ProgramNames::kUnknown, 0, 0};
+}
+Filter HideProcess(std::uint32_t process) {
+    return {FilterKind::HideProcess, L"", process, 1234, 0};
+}
+Filter ShowOnlyProcess(std::uint32_t process) {
+    return {FilterKind::ShowOnlyProcess, L"", process, 1234, 0};
+}
+Filter HideClass(const wchar_t *name) {
+    return {FilterKind::HideClass, name, ProgramNames::kUnknown, 0, 0};
+}
+Filter HideRowsSoFar(std::size_t rows) {
+    return {FilterKind::HideRowsSoFar, L"", ProgramNames::kUnknown, 0, rows};
+}
+
+// The user's filters, with the default one on as at the start.
+RowFilters With(const std::vector<Filter> &filters) {
+    RowFilters on;
+    for (const Filter &filter : filters)
+        EXPECT_TRUE(on.Add(filter));
+    return on;
+}
+
+} // namespace
+
+TEST(RowFiltersTest, ARowIsShownWhenItMatchesEveryShowOnlyAndNoHide) {
+    const FilteredRow notepadEdit = Row(10, L"Edit", kNotepad, L"notepad.exe");
+    const FilteredRow otherNotepad = Row(11, L"Edit", kNotepad2, L"NOTEPAD.EXE");
+    const FilteredRow calcButton = Row(12, L"Button", kCalc, L"calc.exe");
+    struct Case {
+        const char *name;
+        std::vector<Filter> filters;
+        RowVerdict notepadEdit, otherNotepad, calcButton;
+    };
+    const RowVerdict S = RowVerdict::Shown, H = RowVerdict::Hidden;
+    const Case cases[] = {
+        {"none but the default", {}, S, S, S},
+        {"show only a program, of any case", {ShowOnlyProgram(L"Notepad.exe")}, S, S, H},
+        {"hide a program", {HideProgram(L"notepad.exe")}, H, H, S},
+        {"hide one process of it", {HideProcess(kNotepad)}, H, S, S},
+        {"show only one process", {ShowOnlyProcess(kNotepad2)}, H, S, H},
+        {"hide a class, of any case", {HideClass(L"EDIT")}, H, H, S},
+        {"hide rows so far", {HideRowsSoFar(12)}, H, H, S},
+        {"show only a program, less a class",
+         {ShowOnlyProgram(L"notepad.exe"), HideClass(L"x")},
+         S,
+         S,
+         H},
+        {"show only a program and one of its processes",
+         {ShowOnlyProgram(L"notepad.exe"), ShowOnlyProcess(kNotepad)},
+         S,
+         H,
+         H},
+        {"show only two programs: no row is both",
+         {ShowOnlyProgram(L"notepad.exe"), ShowOnlyProgram(L"calc.exe")},
+         H,
+         H,
+         H},
+        {"a hide beats a show only",
+         {ShowOnlyProgram(L"notepad.exe"), HideProcess(kNotepad2)},
+         S,
+         H,
+         H},
+    };
+    for (const Case &c : cases) {
+        const RowFilters filters = With(c.filters);
+        EXPECT_EQ(filters.Verdict(notepadEdit), c.notepadEdit) << c.name;
+        EXPECT_EQ(filters.Verdict(otherNotepad), c.otherNotepad) << c.name;
+        EXPECT_EQ(filters.Verdict(calcButton), c.calcButton) << c.name;
+    }
+}
+
+TEST(RowFiltersTest, ANameThatMayStillComeWaitsForItAndOneThatNeverComesLeavesTheOtherFilters) {
+    const FilteredRow pending = Row(3, L"Edit", kNotepad, L"", true);
+    const FilteredRow nameless = Row(4, L"Edit", kNotepad, L"");
+    const FilteredRow unknownProcess = Row(5, L"Edit", ProgramNames::kUnknown, L"");
+    EXPECT_EQ(With({}).Verdict(pending), RowVerdict::Shown) << "no name filter: no wait";
+    EXPECT_EQ(With({HideClass(L"Button")}).Verdict(pending), RowVerdict::Shown);
+    EXPECT_EQ(With({HideProgram(L"calc.exe")}).Verdict(pending), RowVerdict::Undecided);
+    EXPECT_EQ(With({ShowOnlyProgram(L"calc.exe")}).Verdict(pending), RowVerdict::Undecided);
+    EXPECT_EQ(With({ShowOnlyProgram(L"calc.exe")}).Verdict(nameless), RowVerdict::Shown);
+    EXPECT_EQ(With({HideProgram(L"calc.exe"), HideClass(L"edit")}).Verdict(nameless),
+              RowVerdict::Hidden);
+    EXPECT_EQ(With({HideProcess(kNotepad)}).Verdict(nameless), RowVerdict::Hidden);
+    EXPECT_EQ(With({HideProcess(kNotepad)}).Verdict(unknownProcess), RowVerdict::Shown);
+    EXPECT_EQ(With({ShowOnlyProcess(kNotepad)}).Verdict(unknownProcess), RowVerdict::Hidden);
+}
+
+TEST(RowFiltersTest, TheViewersOwnRowsAreHiddenUncountedUntilTheDefaultFilterIsTakenAway) {
+    const FilteredRow own = Row(0, L"#32768", kCalc, L"Velloran.exe", false, true);
+    RowFilters filters;
+    ASSERT_EQ(filters.Count(), 1u) << "on at the start";
+    EXPECT_TRUE(filters.AnyOn());
+    EXPECT_EQ(filters.Verdict(own), RowVerdict::Uncounted);
+    EXPECT_EQ(filters.Verdict(Row(1, L"#32768", kNotepad, L"notepad.exe")), RowVerdict::Shown);
+    ASSERT_TRUE(filters.Add(HideClass(L"#32768")));
+    EXPECT_EQ(filters.Verdict(own), RowVerdict::Uncounted) << "never counted while it is on";
+    EXPECT_FALSE(filters.Add(HideClass(L"#32768"))) << "on already";
+    filters.Remove(0);
+    EXPECT_EQ(filters.Verdict(own), RowVerdict::Hidden);
+    filters.RemoveAll();
+    EXPECT_FALSE(filters.AnyOn());
+    EXPECT_EQ(filters.Verdict(own), RowVerdict::Shown);
+    for (std::size_t i = 0; i < RowFilters::kMaxFilters; ++i)
+        EXPECT_TRUE(filters.Add(HideRowsSoFar(i + 1)));
+    EXPECT_FALSE(filters.Add(HideRowsSoFar(1000))) << "no more than it can list";
+}
+
+TEST(RowFiltersTest, TheMenuNamesEachFilterWithOtherProgramsNamesShownAsTheyAre) {
+    struct Case {
+        Filter filter;
+        const wchar_t *text;
+    };
+    const Case cases[] = {
+        {ShowOnlyProgram(L"notepad.exe"), L"Show only notepad.exe"},
+        {HideProgram(L"a&b.exe"), L"Hide a&&b.exe"},
+        {HideProcess(kNotepad), L"Hide process 1234"},
+        {ShowOnlyProcess(kNotepad), L"Show only process 1234"},
+        {HideClass(L"tab\there"), L"Hide class tab here"},
+        {HideRowsSoFar(1), L"Hide the first 1 row"},
+        {HideRowsSoFar(5000), L"Hide the first 5000 rows"},
+        {{FilterKind::OwnWindows, L"", 0, 0, 0}, L"Hide the viewer's own windows"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RowFilters::MenuText(c.filter), c.text);
+}

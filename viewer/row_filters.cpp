@@ -1,0 +1,145 @@
+#include "viewer/row_filters.h"
+
+#include "viewer/optional_columns.h"
+#include "viewer/program_names.h"
+
+#include <cwctype>
+
+bool SameName(const wchar_t *a, const wchar_t *b) {
+    for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
+        if (*a != *b && std::towupper(*a) != std::towupper(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+RowFilters::RowFilters() {
+    filters_[0] = {FilterKind::OwnWindows, L"", ProgramNames::kUnknown, 0, 0};
+    count_ = 1;
+}
+
+bool RowFilters::Add(const Filter &filter) {
+    if (count_ >= kMaxFilters)
+        return false;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Filter &on = filters_[i];
+        if (on.kind == filter.kind && on.process == filter.process && on.rows == filter.rows &&
+            SameName(on.text.c_str(), filter.text.c_str()))
+            return false;
+    }
+    filters_[count_++] = filter;
+    return true;
+}
+
+void RowFilters::Remove(std::size_t index) {
+    if (index >= count_)
+        return;
+    for (std::size_t i = index + 1; i < count_; ++i)
+        filters_[i - 1] = std::move(filters_[i]);
+    --count_;
+}
+
+void RowFilters::RemoveAll() {
+    count_ = 0;
+}
+
+bool RowFilters::NameFiltersOn() const {
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (filters_[i].kind == FilterKind::ShowOnlyProgram ||
+            filters_[i].kind == FilterKind::HideProgram)
+            return true;
+    }
+    return false;
+}
+
+forms::RowVerdict RowFilters::Verdict(const FilteredRow &row) const {
+    if (row.programPending && NameFiltersOn())
+        return forms::RowVerdict::Undecided;
+    const bool named = row.program != nullptr && *row.program != L'\0';
+    for (std::size_t i = 0; i < count_; ++i) {
+        // The viewer's own rows are left out of the count, whatever else would hide them.
+        if (filters_[i].kind == FilterKind::OwnWindows && row.own)
+            return forms::RowVerdict::Uncounted;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Filter &filter = filters_[i];
+        bool hides = false;
+        switch (filter.kind) {
+        case FilterKind::OwnWindows:
+            break;
+        case FilterKind::ShowOnlyProgram:
+            hides = named && !SameName(row.program, filter.text.c_str());
+            break;
+        case FilterKind::HideProgram:
+            hides = named && SameName(row.program, filter.text.c_str());
+            break;
+        case FilterKind::HideProcess:
+            hides = row.process != ProgramNames::kUnknown && row.process == filter.process;
+            break;
+        case FilterKind::ShowOnlyProcess:
+            hides = row.process != filter.process;
+            break;
+        case FilterKind::HideClass:
+            hides = SameName(row.className, filter.text.c_str());
+            break;
+        case FilterKind::HideRowsSoFar:
+            hides = row.index < filter.rows;
+            break;
+        }
+        if (hides)
+            return forms::RowVerdict::Hidden;
+    }
+    return forms::RowVerdict::Shown;
+}
+
+namespace {
+
+void AppendName(std::wstring &text, const std::wstring &name) {
+    for (wchar_t c : name) {
+        if (c == L'&')
+            text += L"&&";
+        else
+            text += c < L' ' ? L' ' : c;
+    }
+}
+
+void AppendNumber(std::wstring &text, std::uint64_t value) {
+    wchar_t digits[24];
+    text.append(digits, FormatNumber(value, 10, 1, digits));
+}
+
+} // namespace
+
+std::wstring RowFilters::MenuText(const Filter &filter) {
+    std::wstring text;
+    switch (filter.kind) {
+    case FilterKind::OwnWindows:
+        return L"Hide the viewer's own windows";
+    case FilterKind::ShowOnlyProgram:
+        text = L"Show only ";
+        AppendName(text, filter.text);
+        return text;
+    case FilterKind::HideProgram:
+        text = L"Hide ";
+        AppendName(text, filter.text);
+        return text;
+    case FilterKind::HideProcess:
+        text = L"Hide process ";
+        AppendNumber(text, filter.processId);
+        return text;
+    case FilterKind::ShowOnlyProcess:
+        text = L"Show only process ";
+        AppendNumber(text, filter.processId);
+        return text;
+    case FilterKind::HideClass:
+        text = L"Hide class ";
+        AppendName(text, filter.text);
+        return text;
+    case FilterKind::HideRowsSoFar:
+        text = L"Hide the first ";
+        AppendNumber(text, filter.rows);
+        text += filter.rows == 1 ? L" row" : L" rows";
+        return text;
+    }
+    return text;
+}

@@ -50,6 +50,7 @@ namespace {
 // the milliseconds from the choice until the viewer answers again and the list has repainted.
 double ChosenAndRepaintedMs(const ViewerProcess &viewer, UINT key, int presses) {
     viewer.Responds(30000);
+    PointerAway();
     PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
     const HWND menu = WaitForOpenMenu(viewer);
     if (menu == nullptr)

@@ -1,6 +1,7 @@
 // Filters as a user sets them, through the real context menu of the real viewer: which rows each
 // shows, how they combine, the one on the viewer's own windows, and what the list and the title
 // do meanwhile.
+#include "support/held_thread.h"
 #include "support/list_input.h"
 #include "support/process.h"
 #include "support/test_windows.h"
@@ -239,6 +240,14 @@ TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNev
 TEST_F(FilterTest, WithAFilterOnTheListFollowsTheNewestShownRowAndCopiesTheShownRows) {
     ASSERT_TRUE(Choose(L"TestA", RowChoice::HideClass));
     ShowsExactly(AllWhere([](const Row &row) { return row.className != L"TestA"; }));
+    // Typing jumps to a shown row: Zed comes after two hidden rows of TestA.
+    Post(L"Zed");
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"Zed") >= 0; }));
+    PressKey(*viewer, VK_HOME);
+    PostMessageW(viewer->List(), WM_CHAR, L'Z', 1); // a repeat count of 1, as typed
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == RowOf(L"Zed"); }, 2000))
+        << viewer->SelectedIndex() << " for " << RowOf(L"Zed");
+
     // Following again from the newest shown row; the new rows are hidden or followed.
     SetForegroundWindow(viewer->Window());
     PressKey(*viewer, VK_END);
@@ -283,11 +292,16 @@ TEST(FilterNames, ProgramsThatEndRightAfterDestroyingAWindowAreNamed) {
     ASSERT_TRUE(viewer.ChooseColumn(true, 1)); // Program
     viewer.ClickStart();
     constexpr int kPrograms = 12;
-    for (int i = 0; i < kPrograms; ++i) {
-        ChildProcess brief = ChildProcess::Start(
-            L"test_helper.exe", L"destroy 1 Brief" + std::to_wstring(i) + L"x 30 0", true);
-        brief.ReadAllOutput(20000);
-        brief.Wait(5000);
+    {
+        // The window's thread takes their rows only once every one of them is gone for good.
+        HeldThread held(viewer.Window());
+        ASSERT_TRUE(held.Held());
+        for (int i = 0; i < kPrograms; ++i) {
+            ChildProcess brief = ChildProcess::Start(
+                L"test_helper.exe", L"destroy 1 Brief" + std::to_wstring(i) + L"x 30 0", true);
+            brief.ReadAllOutput(20000);
+            brief.Wait(5000);
+        }
     }
     viewer.ClickStop();
     for (int i = 0; i < kPrograms; ++i) {

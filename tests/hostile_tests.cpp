@@ -2,6 +2,7 @@
 // no pointer, notifications posted to its windows. It must raise no access violation, keep
 // answering and keep every row it has.
 #include "support/fault_watch.h"
+#include "support/held_thread.h"
 #include "support/helper_output.h"
 #include "support/list_input.h"
 #include "support/process.h"
@@ -347,32 +348,6 @@ TEST(HostileNeighbourLoops, ACloseInsideTheSystemsMoveOrMenuLoopEndsTheViewer) {
 }
 
 namespace {
-
-// The viewer's thread that draws, held by the test; it takes no message meanwhile.
-class HeldThread {
-public:
-    explicit HeldThread(HWND window)
-        : thread_(
-              OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
-        held_ = thread_ != nullptr && SuspendThread(thread_) != static_cast<DWORD>(-1);
-    }
-    ~HeldThread() { Release(); }
-    HeldThread(const HeldThread &) = delete;
-    HeldThread &operator=(const HeldThread &) = delete;
-    bool Held() const { return held_; }
-    void Release() {
-        if (held_)
-            ResumeThread(thread_);
-        held_ = false;
-        if (thread_ != nullptr)
-            CloseHandle(thread_);
-        thread_ = nullptr;
-    }
-
-private:
-    HANDLE thread_;
-    bool held_ = false;
-};
 
 bool Lists(const ViewerProcess &viewer, const ListRow &wanted) {
     for (const ListRow &row : viewer.Rows()) {

@@ -214,7 +214,8 @@ TEST_F(ListInput, AKeyWithNowhereToGoLeavesTheSelectionWhereItWas) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PostMessageW(viewer->List(), c.message, c.key, 0);
+        // A repeat count of 1, as typed: the control ignores a character without one.
+        PostMessageW(viewer->List(), c.message, c.key, 1);
         ASSERT_TRUE(viewer->Responds());
         EXPECT_EQ(viewer->SelectedIndex(), 0);
         EXPECT_EQ(viewer->SelectedCount(), 1);

@@ -1,7 +1,9 @@
 // Which rows the filters show, without a window: the combination rule, names that come late or
 // never, the viewer's own rows, and what the menu calls each filter.
+#include "support/process.h"
 #include "viewer/program_names.h"
 #include "viewer/row_filters.h"
+#include "viewer/window_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +152,32 @@ TEST(RowFiltersTest, TheMenuNamesEachFilterWithOtherProgramsNamesShownAsTheyAre)
     };
     for (const Case &c : cases)
         EXPECT_EQ(RowFilters::MenuText(c.filter), c.text);
+}
+
+TEST(RowFiltersTest, HideProcessHidesThatVeryProcessNotAnotherHolderOfItsNumber) {
+    // As the program names see rows: one of the process while it runs, one read before it was
+    // made (an earlier holder of the number) and one read after it ended (a later holder).
+    using testing_support::ChildProcess;
+    ProgramNames names(100);
+    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"hold FilterNumber 20000");
+    ASSERT_TRUE(helper.Running());
+    const DWORD id = helper.Id();
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetProcessTimes(helper.Handle(), &created, &exited, &kernel, &user));
+    const std::uint64_t createdAt =
+        (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const std::uint32_t itself = names.Find(id, UtcNow());
+    ASSERT_NE(itself, ProgramNames::kUnknown);
+    const std::uint32_t earlier = names.Find(id, createdAt - 1);
+    helper.Kill();
+    helper.Wait(5000);
+    helper = ChildProcess();
+    names.LookUp(10000); // lets go of it
+    const std::uint32_t later = names.Find(id, UtcNow() + 1);
+
+    RowFilters filters;
+    ASSERT_TRUE(filters.Add({FilterKind::HideProcess, L"", itself, id, 0}));
+    EXPECT_EQ(filters.Verdict(Row(0, L"Edit", itself, names.Name(itself))), RowVerdict::Hidden);
+    EXPECT_EQ(filters.Verdict(Row(1, L"Edit", earlier, names.Name(earlier))), RowVerdict::Shown);
+    EXPECT_EQ(filters.Verdict(Row(2, L"Edit", later, names.Name(later))), RowVerdict::Shown);
 }

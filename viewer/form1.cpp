@@ -247,7 +247,8 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
 }
 
 forms::RowVerdict TForm1::FilterRow(std::size_t row) const {
-    if (row >= facts_.Count())
+    // No filter: nothing of the row to look at, which counts with 200,000 rows to decide again.
+    if (!filters_.AnyOn() || row >= facts_.Count())
         return forms::RowVerdict::Shown;
     const RowFacts &facts = facts_[row];
     return filters_.Verdict({row, ListView1->Items.CaptionOf(row), facts.Program,

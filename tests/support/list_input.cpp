@@ -33,6 +33,10 @@ void PressKey(const ViewerProcess &viewer, UINT key) {
     PostMessageW(viewer.List(), WM_KEYUP, key, 0xC0000000);
 }
 
+void PointerAway() {
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
 HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs) {
     HWND menu = nullptr;
     const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
@@ -43,6 +47,9 @@ HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs) {
                    GetWindowThreadProcessId(menu, nullptr) == thread;
         },
         timeoutMs);
+    // Shown a moment before its loop takes keys: a key posted in between would be lost.
+    if (open)
+        Sleep(50);
     return open ? menu : nullptr;
 }
 
@@ -95,6 +102,7 @@ bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index) {
 
 bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex) {
     const int fromEnd = choice == RowChoice::Columns ? 1 : choice == RowChoice::Filters ? 2 : 3;
+    PointerAway();
     PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
     const HWND menu = WaitForOpenMenu(viewer);
     // The first key up reaches the last item.
@@ -110,6 +118,7 @@ bool ChooseFromRowMenu(const ViewerProcess &viewer, int row, RowChoice choice, c
 }
 
 bool ChooseFromContextMenu(const ViewerProcess &viewer, int index) {
+    PointerAway();
     PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
     const HWND menu = WaitForOpenMenu(viewer);
     return menu != nullptr && ChooseFromOpenMenu(viewer, menu, index);

@@ -18,6 +18,9 @@ void ClickRow(const ViewerProcess &viewer, int row, int x = 20);
 void RightClickRow(const ViewerProcess &viewer, int row, int x = 20);
 void PressKey(const ViewerProcess &viewer, UINT key);
 
+// The pointer to the screen's far corner, where no menu opens: a menu opened from the keyboard
+// under it would start at the item it points to.
+void PointerAway();
 // The viewer's open context menu, or null once `timeoutMs` passed without one.
 HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs = 5000);
 // The items of the list's context menu, in their order. Each filter choice is there only when the

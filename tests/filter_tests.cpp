@@ -293,7 +293,10 @@ TEST(FilterNames, ProgramsThatEndRightAfterDestroyingAWindowAreNamed) {
     viewer.ClickStart();
     constexpr int kPrograms = 12;
     {
-        // The window's thread takes their rows only once every one of them is gone for good.
+        // The window's thread takes their rows only once every one of them is gone for good. It
+        // is held while it waits for messages, holding no lock that the reader may need.
+        ASSERT_TRUE(viewer.Responds());
+        Sleep(300);
         HeldThread held(viewer.Window());
         ASSERT_TRUE(held.Held());
         for (int i = 0; i < kPrograms; ++i) {

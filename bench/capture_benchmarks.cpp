@@ -265,49 +265,75 @@ void SettleKept(const ViewerProcess &viewer) {
 
 } // namespace
 
+namespace {
+
+// Runs `workload` against a viewer whose filter hides the helper's program, then takes the filter
+// away; the windows that became rows, and the rows shown meanwhile in `shown`.
+int CatchesUnderFilter(ViewerProcess &viewer, const std::wstring &workload,
+                       const std::wstring &prefix, long &shown) {
+    // One row of the helper's program, then "Hide test_helper.exe" on it.
+    viewer.ClickStart();
+    RunHelper(L"destroy 1 " + prefix + L"Seed 30 0", nullptr, 60000);
+    Settle(viewer);
+    viewer.ClickStop();
+    if (!ChooseFromContextMenu(viewer, RowMenuIndex(RowChoice::HideProgram)))
+        return -1;
+    Sleep(300);
+    const long keptBefore = KeptRows(viewer);
+    viewer.ClickStart();
+    RunHelper(workload + L" " + prefix, nullptr, 600000);
+    SettleKept(viewer);
+    viewer.ClickStop();
+    long kept = 0;
+    TitleCounts(viewer, shown, kept);
+    // Every row was kept: with the filter taken away they are all there, in order.
+    ChooseFromMenuEnd(viewer, RowChoice::ShowAllRows);
+    viewer.WaitForRows(static_cast<int>(kept), 30000);
+    return RightRows(ListedRows(viewer, static_cast<int>(keptBefore)), prefix);
+}
+
+} // namespace
+
 void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs) {
-    Figure share{"capture of a 1000-window burst, its program hidden", "%", {}, "", true, 0};
-    Figure plain{"  without the filter, same run", "%", {}, "", true, 0};
-    Figure ratio{"  hidden over the floor's", "ratio", {}, ">= 0.97", true, 0.97};
-    Figure shown{"  rows shown meanwhile", "rows", {}, "", false, 0};
-    for (int run = 0; run < runs; ++run) {
-        ViewerProcess viewer = StartViewer();
-        // One row of the helper's program, then "Hide test_helper.exe" on it.
-        viewer.ClickStart();
-        RunHelper(L"destroy 1 " + Prefix(L"Seed", run, 0) + L" 30 0", nullptr, 60000);
-        Settle(viewer);
-        viewer.ClickStop();
-        if (!ChooseFromContextMenu(viewer, RowMenuIndex(RowChoice::HideProgram))) {
-            std::printf("capture under a filter, run %d: no menu\n", run + 1);
-            continue;
+    struct Workload {
+        const wchar_t *workload;
+        const char *name;
+        int windows;
+    };
+    const Workload workloads[] = {{L"burst 1000", "a 1000-window burst", 1000},
+                                  {L"steady 200 10", "200 windows, one every 10 ms", 200}};
+    for (const Workload &load : workloads) {
+        const std::string name = load.name;
+        Figure share{"capture of " + name + ", its program hidden", "%", {}, "", true, 0};
+        Figure plain{"  without the filter, same run", "%", {}, "", true, 0};
+        Figure ratio{"  hidden over the floor's", "ratio", {}, ">= 0.97", true, 0.97};
+        Figure shown{"  rows shown meanwhile", "rows", {}, "", false, 0};
+        for (int run = 0; run < runs; ++run) {
+            ViewerProcess viewer = StartViewer();
+            long shownRows = 0;
+            const int ours = CatchesUnderFilter(viewer, load.workload,
+                                                Prefix(L"Hidden", run, load.windows), shownRows);
+            if (ours < 0) {
+                std::printf("capture under a filter, run %d: no menu\n", run + 1);
+                continue;
+            }
+            ViewerProcess other = StartViewer();
+            const int without =
+                ViewerCatches(other, load.workload, Prefix(L"Unhidden", run, load.windows));
+            const int floor =
+                FloorCatches(load.workload, Prefix(L"FloorHidden", run, load.windows));
+            share.runs.push_back(100.0 * ours / load.windows);
+            plain.runs.push_back(100.0 * without / load.windows);
+            ratio.runs.push_back(floor > 0 ? static_cast<double>(ours) / floor : 0);
+            shown.runs.push_back(static_cast<double>(shownRows));
+            std::printf("capture under a filter, %s, run %d: %d of %d became rows (%ld shown), "
+                        "%d without the filter, the floor %d\n",
+                        load.name, run + 1, ours, load.windows, shownRows, without, floor);
+            std::fflush(stdout);
         }
-        Sleep(300);
-        const long keptBefore = KeptRows(viewer);
-        const std::wstring prefix = Prefix(L"Hidden", run, 0);
-        viewer.ClickStart();
-        RunHelper(L"burst 1000 " + prefix, nullptr, 600000);
-        SettleKept(viewer);
-        viewer.ClickStop();
-        long shownRows = 0, kept = 0;
-        TitleCounts(viewer, shownRows, kept);
-        // Every row was kept: with the filter taken away they are all there, in order.
-        ChooseFromMenuEnd(viewer, RowChoice::ShowAllRows);
-        viewer.WaitForRows(static_cast<int>(kept), 30000);
-        const int ours = RightRows(ListedRows(viewer, static_cast<int>(keptBefore)), prefix);
-        ViewerProcess other = StartViewer();
-        const int without = ViewerCatches(other, L"burst 1000", Prefix(L"Unhidden", run, 0));
-        const int floor = FloorCatches(L"burst 1000", Prefix(L"FloorHidden", run, 0));
-        share.runs.push_back(ours / 10.0);
-        plain.runs.push_back(without / 10.0);
-        ratio.runs.push_back(floor > 0 ? static_cast<double>(ours) / floor : 0);
-        shown.runs.push_back(static_cast<double>(shownRows));
-        std::printf("capture under a filter, run %d: %d of 1000 became rows (%ld kept, %ld "
-                    "shown), %d without the filter, the floor %d\n",
-                    run + 1, ours, kept - keptBefore, shownRows, without, floor);
-        std::fflush(stdout);
+        for (Figure *figure : {&share, &plain, &ratio, &shown})
+            figures.push_back(*figure);
     }
-    for (Figure *figure : {&share, &plain, &ratio, &shown})
-        figures.push_back(*figure);
 }
 
 } // namespace bench

@@ -1,5 +1,6 @@
 // Which of the list's rows the control shows: every row is kept, and each is decided once, in the
 // order the rows came, until the filters change.
+#include "forms/drawing_paused.h"
 #include "forms/list_view.h"
 
 #include <commctrl.h>
@@ -72,6 +73,8 @@ void TListView::FiltersChanged() {
     const std::size_t selected = selectedRow_ < shownCount_ && selectedRow_ < shown_.Count()
                                      ? StoreRow(selectedRow_)
                                      : kNoRow;
+    // The whole view shows other rows after this: drawn once, when the view has moved.
+    const DrawingPaused paused(handle_, false);
     // Both cleared in the control, at the cost of one row each, while the indexes still mean what
     // they meant.
     ReleaseSelection();
@@ -83,7 +86,6 @@ void TListView::FiltersChanged() {
     counted_ = 0;
     DecideNewRows();
     shownCount_ = shown_.Count();
-    // The whole view shows other rows now.
     SendMessageW(handle_, LVM_SETITEMCOUNT, shownCount_, LVSICF_NOSCROLL);
     std::size_t target = kNoRow;
     if (following_)
@@ -94,7 +96,6 @@ void TListView::FiltersChanged() {
         SendItemState(target, LVIS_SELECTED | LVIS_FOCUSED, true);
         SendMessageW(handle_, LVM_ENSUREVISIBLE, target, FALSE);
     }
-    InvalidateRect(handle_, nullptr, TRUE);
     if (OnShownRowsChanged)
         OnShownRowsChanged();
 }

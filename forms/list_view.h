@@ -122,10 +122,10 @@ private:
     void DecideNewRows();
     // The row shown at the control's `index`.
     std::size_t StoreRow(std::size_t index) const { return shown_[index]; }
-    // The control's index of the first shown row at or after `row`; shownCount_ when none.
+    // The control's index of the first shown row at or after `row`; past the last when none.
     std::size_t FirstShownFrom(std::size_t row) const;
-    // The control's index of the last shown row at or before `row`, of `row` itself, and of the
-    // shown row nearest to it; kNoRow when there is none.
+    // The control's index of, each time kNoRow when there is none: the last shown row at or
+    // before `row`; `row` itself; the shown row nearest to it.
     std::size_t LastShownUpTo(std::size_t row) const;
     std::size_t ShownIndexOf(std::size_t row) const;
     std::size_t NearestShown(std::size_t row) const;
@@ -163,7 +163,7 @@ private:
     HWND header_ = nullptr;
     WNDPROC headerProc_ = nullptr; // the header's own procedure, behind ours
     RowStore rows_;
-    BlockList<std::uint32_t> shown_; // the rows shown, in order: the control's index into rows_
+    BlockList<std::uint32_t> shown_; // by the control's index: the row of rows_ it shows
     std::size_t decided_ = 0;        // rows decided, from the first on
     std::size_t counted_ = 0;        // decided rows not Uncounted
     std::size_t shownCount_ = 0;     // rows the control has been told of

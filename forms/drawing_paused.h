@@ -1,0 +1,31 @@
+#pragma once
+// Puts off drawing the control while it changes, and draws it once at the end. The control
+// itself is not told (its own WM_SETREDRAW would also stop its scroll-bar bookkeeping): only
+// the system stops drawing. Under Wine's default theme each scroll-bar redraw costs about 5 ms
+// and one update of the list makes three.
+// An open caption edit is the list's child and is hidden with it meanwhile: it is drawn again
+// too, or it would show nothing of what is typed.
+#include <windows.h>
+
+namespace forms {
+
+class DrawingPaused {
+public:
+    DrawingPaused(HWND window, bool withChildren) : window_(window), withChildren_(withChildren) {
+        DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~DrawingPaused() {
+        DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window_, nullptr, nullptr,
+                     RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW |
+                         (withChildren_ ? RDW_ALLCHILDREN : 0));
+    }
+    DrawingPaused(const DrawingPaused &) = delete;
+    DrawingPaused &operator=(const DrawingPaused &) = delete;
+
+private:
+    HWND window_;
+    bool withChildren_;
+};
+
+} // namespace forms

@@ -13,6 +13,16 @@ std::wstring TitleOf(const TitleState &state) {
     return title;
 }
 
+// A title with the reasons it may give set as `full`, `notStarted` and `gone` say.
+TitleState With(bool full, bool notStarted, std::uint64_t gone) {
+    TitleState state;
+    if (full)
+        state.SetListFull();
+    state.SetNotStarted(notStarted);
+    state.AddGone(gone);
+    return state;
+}
+
 } // namespace
 
 TEST(TitleStateTest, AFullListRanksAboveAFailedStartWhichRanksAboveTheGoneCount) {
@@ -31,14 +41,8 @@ TEST(TitleStateTest, AFullListRanksAboveAFailedStartWhichRanksAboveTheGoneCount)
         {true, true, 5, L"Form1 - list full"},
         {true, false, 0, L"Form1 - list full"},
     };
-    for (const Case &c : cases) {
-        TitleState state;
-        if (c.full)
-            state.SetListFull();
-        state.SetNotStarted(c.notStarted);
-        state.AddGone(c.gone);
-        EXPECT_EQ(TitleOf(state), c.title);
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(TitleOf(With(c.full, c.notStarted, c.gone)), c.title);
     TitleState largest;
     largest.AddGone(~std::uint64_t{0});
     EXPECT_EQ(TitleOf(largest), L"Form1 - 18446744073709551615 gone before read");
@@ -83,11 +87,7 @@ TEST(TitleStateTest, RowsTheUsersFiltersHideAreSaidBelowAFullListAndAFailedStart
         {true, false, 3, 120, 5000, L',', L"Form1 - list full"},
     };
     for (const Case &c : cases) {
-        TitleState state;
-        if (c.full)
-            state.SetListFull();
-        state.SetNotStarted(c.notStarted);
-        state.AddGone(c.gone);
+        TitleState state = With(c.full, c.notStarted, c.gone);
         state.SetThousandsSeparator(c.separator);
         state.SetShown(c.shown, c.counted);
         EXPECT_EQ(TitleOf(state), c.title);

@@ -94,52 +94,41 @@ forms::RowVerdict RowFilters::Verdict(const FilteredRow &row) const {
 
 namespace {
 
-void AppendName(std::wstring &text, const std::wstring &name) {
+// `prefix`, then `name` as another program gave it.
+std::wstring Named(const wchar_t *prefix, const std::wstring &name) {
+    std::wstring text = prefix;
     for (wchar_t c : name) {
         if (c == L'&')
             text += L"&&";
         else
             text += c < L' ' ? L' ' : c;
     }
+    return text;
 }
 
-void AppendNumber(std::wstring &text, std::uint64_t value) {
+std::wstring Numbered(const wchar_t *prefix, std::uint64_t value) {
     wchar_t digits[24];
-    text.append(digits, FormatNumber(value, 10, 1, digits));
+    return std::wstring(prefix).append(digits, FormatNumber(value, 10, 1, digits));
 }
 
 } // namespace
 
 std::wstring RowFilters::MenuText(const Filter &filter) {
-    std::wstring text;
     switch (filter.kind) {
     case FilterKind::OwnWindows:
         return L"Hide the viewer's own windows";
     case FilterKind::ShowOnlyProgram:
-        text = L"Show only ";
-        AppendName(text, filter.text);
-        return text;
+        return Named(L"Show only ", filter.text);
     case FilterKind::HideProgram:
-        text = L"Hide ";
-        AppendName(text, filter.text);
-        return text;
+        return Named(L"Hide ", filter.text);
     case FilterKind::HideProcess:
-        text = L"Hide process ";
-        AppendNumber(text, filter.processId);
-        return text;
+        return Numbered(L"Hide process ", filter.processId);
     case FilterKind::ShowOnlyProcess:
-        text = L"Show only process ";
-        AppendNumber(text, filter.processId);
-        return text;
+        return Numbered(L"Show only process ", filter.processId);
     case FilterKind::HideClass:
-        text = L"Hide class ";
-        AppendName(text, filter.text);
-        return text;
+        return Named(L"Hide class ", filter.text);
     case FilterKind::HideRowsSoFar:
-        text = L"Hide the first ";
-        AppendNumber(text, filter.rows);
-        text += filter.rows == 1 ? L" row" : L" rows";
-        return text;
+        return Numbered(L"Hide the first ", filter.rows) + (filter.rows == 1 ? L" row" : L" rows");
     }
-    return text;
+    return {};
 }

@@ -28,6 +28,8 @@ void MeasureCopyAll(std::vector<Figure> &figures, int runs);
 // A key and a wheel notch at 2,000 and at 200,000 rows, with every optional column shown.
 void MeasureUserActionsAtSize(std::vector<Figure> &figures, int runs);
 void MeasureHookCost(std::vector<Figure> &figures, int runs);
+// The mean time of one update with every optional column shown, in view and out of it.
+void MeasureUpdateCost(std::vector<Figure> &figures, int runs);
 // Choosing a filter with 200,000 rows listed; the names of programs that end at once; capture
 // and memory with a filter that hides most rows.
 void MeasureFilterChanges(std::vector<Figure> &figures, int runs);

@@ -126,7 +126,7 @@ void MeasureFlood(std::vector<Figure> &figures, int runs) {
     constexpr double kWindows = kFloodPrograms * kFloodWindows;
     Figure share{
         "capture of 12 programs' 2,000-window floods at once, all columns", "%", {}, "", true, 0};
-    Figure floorShare{"  the floor's", "%", {}, "", true, 0};
+    Figure floorShare{"  the floor's, reading title, class and owner", "%", {}, "", true, 0};
     Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.98", true, 0.98};
     for (int run = 0; run < runs; ++run) {
         ViewerProcess viewer = ViewerProcess::Start();
@@ -139,7 +139,7 @@ void MeasureFlood(std::vector<Figure> &figures, int runs) {
         viewer.ClickStop();
         const int ours = FloodRows(ListedRows(viewer, first), L"Flood", run);
 
-        FloorViewer floor;
+        FloorViewer floor(FloorViewer::Reads::TitleClassAndOwner);
         if (!floor.Start())
             std::printf("the floor's hook did not start\n");
         RunFlood(L"FloorFlood", run);

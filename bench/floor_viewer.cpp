@@ -12,7 +12,7 @@ UINT g_hookNumber = 0;
 
 } // namespace
 
-FloorViewer::FloorViewer() {
+FloorViewer::FloorViewer(Reads reads) : reads_(reads) {
     InitializeCriticalSection(&lock_);
     g_hookNumber = RegisterWindowMessageW(GetHookMsgString());
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -77,6 +77,9 @@ LRESULT CALLBACK FloorViewer::WindowProc(HWND window, UINT message, WPARAM wPara
         wchar_t title[260] = {}, className[260] = {};
         GetWindowTextW(reported, title, 260);
         if (GetClassNameW(reported, className, 260) > 0) {
+            DWORD processId = 0;
+            if (self->reads_ == Reads::TitleClassAndOwner)
+                GetWindowThreadProcessId(reported, &processId);
             EnterCriticalSection(&self->lock_);
             self->rows_.emplace_back(className, title);
             LeaveCriticalSection(&self->lock_);

@@ -1,7 +1,8 @@
 #pragma once
 // The least any viewer can do with a report: a window on a thread of its own whose handler only
-// reads the title and the class, fed through the shipped library as the viewer is. What it
-// catches is what catching can reach here.
+// reads the title and the class (and, when asked to, the owner, as a row of the viewer does),
+// fed through the shipped library as the viewer is. What it catches is what catching can reach
+// here.
 #include <windows.h>
 
 #include <string>
@@ -12,7 +13,8 @@ namespace bench {
 
 class FloorViewer {
 public:
-    FloorViewer();
+    enum class Reads { TitleAndClass, TitleClassAndOwner };
+    explicit FloorViewer(Reads reads = Reads::TitleAndClass);
     ~FloorViewer();
     FloorViewer(const FloorViewer &) = delete;
     FloorViewer &operator=(const FloorViewer &) = delete;
@@ -32,6 +34,7 @@ private:
 
     std::thread thread_;
     HANDLE ready_;
+    Reads reads_;
     HWND window_ = nullptr;
     DWORD threadId_ = 0;
     CRITICAL_SECTION lock_;

@@ -172,9 +172,12 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
     Figure ours{"rows/s of 10,000 reports posted by hand, all columns", "rows/s", {}, "", true, 0};
     Figure plain{"  with no column added", "rows/s", {}, "", true, 0};
     Figure older{"  all columns, the user reading older rows", "rows/s", {}, "", true, 0};
-    Figure floors{"  the floor's, reading them", "rows/s", {}, "", true, 0};
-    Figure ratio{"  all columns over the floor's", "ratio", {}, ">= 0.85", true, 0.85};
-    Figure plainRatio{"  no column added over the floor's", "ratio", {}, "", true, 0};
+    Figure floors{"  the floor's, reading title and class", "rows/s", {}, "", true, 0};
+    Figure ownerFloors{"  the floor's, reading title, class and owner", "rows/s", {}, "", true, 0};
+    Figure ratio{
+        "  all columns over the floor's (title, class, owner)", "ratio", {}, ">= 0.90", true, 0.90};
+    Figure plainRatio{"  no column added over it", "ratio", {}, "", true, 0};
+    Figure oldRatio{"  all columns over the floor's (title, class)", "ratio", {}, "", true, 0};
     ChildProcess program;
     const std::vector<HWND> windows = WindowsOfAnotherProgram(program, kRows);
     if (windows.empty()) {
@@ -212,23 +215,33 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         ours.runs.push_back(viewerRate(true, false));
         plain.runs.push_back(viewerRate(false, false));
         older.runs.push_back(viewerRate(true, true));
-        FloorViewer floor;
-        const double start = Now();
-        for (HWND window : windows)
-            PostMessageW(floor.Window(), FloorViewer::ReportMessage(),
-                         reinterpret_cast<WPARAM>(window), 0);
-        floors.runs.push_back(rate(start, [&] { return static_cast<int>(floor.Count()); }));
-        const double floorRate = floors.runs.back();
-        ratio.runs.push_back(floorRate > 0 ? ours.runs.back() / floorRate : 0);
-        plainRatio.runs.push_back(floorRate > 0 ? plain.runs.back() / floorRate : 0);
+        const auto floorRate = [&](FloorViewer::Reads reads) {
+            FloorViewer floor(reads);
+            const double start = Now();
+            for (HWND window : windows)
+                PostMessageW(floor.Window(), FloorViewer::ReportMessage(),
+                             reinterpret_cast<WPARAM>(window), 0);
+            return rate(start, [&] { return static_cast<int>(floor.Count()); });
+        };
+        floors.runs.push_back(floorRate(FloorViewer::Reads::TitleAndClass));
+        ownerFloors.runs.push_back(floorRate(FloorViewer::Reads::TitleClassAndOwner));
+        const auto over = [](double rate, double floorRate) {
+            return floorRate > 0 ? rate / floorRate : 0;
+        };
+        ratio.runs.push_back(over(ours.runs.back(), ownerFloors.runs.back()));
+        plainRatio.runs.push_back(over(plain.runs.back(), ownerFloors.runs.back()));
+        oldRatio.runs.push_back(over(ours.runs.back(), floors.runs.back()));
         std::printf("rows run %d: %.0f rows/s with all columns, %.0f with none added, %.0f "
-                    "reading older rows, the floor %.0f; ratios %.3f and %.3f\n",
-                    run + 1, ours.runs.back(), plain.runs.back(), older.runs.back(), floorRate,
-                    ratio.runs.back(), plainRatio.runs.back());
+                    "reading older rows; the floors %.0f (title, class) and %.0f (and owner); "
+                    "ratios %.3f and %.3f\n",
+                    run + 1, ours.runs.back(), plain.runs.back(), older.runs.back(),
+                    floors.runs.back(), ownerFloors.runs.back(), ratio.runs.back(),
+                    plainRatio.runs.back());
         std::fflush(stdout);
     }
     program.Kill();
-    for (Figure *figure : {&ours, &plain, &older, &floors, &ratio, &plainRatio})
+    for (Figure *figure :
+         {&ours, &plain, &older, &floors, &ownerFloors, &ratio, &plainRatio, &oldRatio})
         figures.push_back(*figure);
 }
 

@@ -1,7 +1,7 @@
 // The benchmark command: figures for how well the viewer keeps up with the desktop, then the
 // soak tests. `bench_driver [quick] [NAME...]`: quick takes one run per figure instead of three;
-// names (capture, columns, throughput, lag, memory, copy, keys, hook, filters, classic, hooked,
-// killed, flood, random); filterchoice takes only the time a filter choice costs.
+// names (capture, columns, throughput, lag, memory, copy, keys, updates, hook, filters, classic,
+// hooked, killed, flood, random); filterchoice takes only the time a filter choice costs.
 // pick what runs; columns takes the capture figures again with every optional column shown, and
 // the flood and row rate beside the floor; rowrate takes only the row rate, burstcols only the
 // burst wait with every column shown.
@@ -55,6 +55,8 @@ int main(int argc, char **argv) {
         bench::MeasureCopyAll(figures, runs);
     if (wanted("keys"))
         bench::MeasureUserActionsAtSize(figures, runs);
+    if (wanted("updates"))
+        bench::MeasureUpdateCost(figures, runs);
     if (wanted("hook"))
         bench::MeasureHookCost(figures, runs);
     if (wanted("filterchoice"))

@@ -1,7 +1,7 @@
 // How the list control learns of new rows: in batches, on a clock, with the selection, the focus
 // and the view that were asked for the rows it did not show yet.
-#include "forms/drawing_paused.h"
 #include "forms/list_view.h"
+#include "forms/update_drawing.h"
 
 #include <commctrl.h>
 
@@ -12,16 +12,20 @@ namespace forms {
 
 namespace {
 
-// When the control learns of new rows. Each update, drawn once, costs the control several
-// milliseconds, and a window dies while its report waits in the queue, so a burst of reports
-// must not make the viewer draw all the time. A row that comes after a quiet spell is shown
-// within 50 ms, less than a person can see; while rows keep coming (each within 50 ms of the one
-// before) the control is updated at most once per 100 ms, so no row waits much beyond that. A
-// quiet queue brings the update by a timer, which may fire late by a tick; a busy one is checked
-// after every message on a precise clock, as the timer waits for an empty queue.
+// When the control learns of new rows. A window dies while its report waits in the queue, so a
+// burst of reports must not make the viewer draw all the time. A row that comes after a quiet
+// spell is shown within 50 ms, less than a person can see. While rows keep coming (each within
+// 50 ms of the one before), how often the control is updated follows what an update costs,
+// drawing included: the form's thread draws for at most a quarter of the time, and the rest stays
+// for the user's clicks and keys. A cheap update (rows below the view, a short scroll) comes
+// sooner, down to 25 ms apart; the costliest no later than 100 ms apart. A quiet queue brings the
+// update by a timer, which may fire late by a tick; a busy one is checked after every message on
+// a precise clock, as the timer waits for an empty queue.
 constexpr double kQuietWaitMs = 24;
 constexpr double kQuietSpellMs = 50;
-constexpr double kBusyIntervalMs = 100;
+constexpr double kDrawingShare = 0.25;
+constexpr double kShortestBusyIntervalMs = 25;
+constexpr double kLongestBusyIntervalMs = 100;
 
 double NowMs() {
     static const double ticksPerMs = [] {
@@ -86,7 +90,11 @@ void TListView::RowsChanged() {
 
 double TListView::FlushDueMs() const {
     const double quietDue = pendingSinceMs_ + kQuietWaitMs;
-    return pendingAfterQuietSpell_ ? quietDue : std::max(quietDue, lastFlushMs_ + kBusyIntervalMs);
+    if (pendingAfterQuietSpell_)
+        return quietDue;
+    const double busyInterval =
+        std::clamp(updateCostMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
+    return std::max(quietDue, lastFlushMs_ + busyInterval);
 }
 
 void TListView::ArmFlushTimer() {
@@ -113,8 +121,14 @@ void TListView::Flush() {
     hasPending_ = false;
     lastFlushMs_ = NowMs();
     KillTimer(handle_, kFlushTimer);
-    const bool editOpen = EditOpen();
-    const DrawingPaused paused(handle_, editOpen);
+    UpdateDrawing drawing(handle_, shownCount_, selectedRow_, selectedRow_ != kUnknownRow);
+    ApplyUpdate();
+    drawing.Draw(shownCount_, selectedRow_, selectedRow_ != kUnknownRow);
+    // Smoothed: one update in view among many below it does not set the pace alone.
+    updateCostMs_ = (updateCostMs_ + (NowMs() - lastFlushMs_)) / 2;
+}
+
+void TListView::ApplyUpdate() {
     // Told of every row shown, whatever another program made the control believe meanwhile. The
     // view stays where it is: scrolling would end an edit the user has open.
     const std::size_t countedBefore = counted_;
@@ -129,7 +143,7 @@ void TListView::Flush() {
         OnShownRowsChanged();
     // The selection, the focus and the view move only once the user's edit, or our menu, has
     // ended.
-    if (editOpen || menuOpen_)
+    if (EditOpen() || menuOpen_)
         return;
     // In the order a caller asks for them: select, focus, bring into view.
     const PendingState selected = std::exchange(pendingSelected_, {});

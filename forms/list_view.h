@@ -132,6 +132,8 @@ private:
     double FlushDueMs() const;
     void ArmFlushTimer();
     void Flush();
+    // What an update tells the control, between pausing its drawing and drawing what changed.
+    void ApplyUpdate();
     void FillDisplayInfo(NMLVDISPINFOW &info) const;
     // Cell `column` of `row` into `out`; with `out` null, only its length.
     std::size_t CellText(std::size_t row, int column, wchar_t *out, std::size_t capacity) const;
@@ -177,6 +179,7 @@ private:
     bool pendingAfterQuietSpell_ = false;
     double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
     double lastFlushMs_ = -1e9;
+    double updateCostMs_ = 0; // of the latest updates, drawing included
     bool following_ = true;
     bool menuOpen_ = false;  // our context menu is open: the selection and view wait for it
     bool thumbHeld_ = false; // the user drags the scroll bar's thumb

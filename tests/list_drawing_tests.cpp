@@ -1,6 +1,7 @@
 // What the list shows on screen after its updates, each of which draws only what it changed:
 // the same, pixel for pixel, as the list drawn anew from scratch.
 #include "support/list_input.h"
+#include "support/screen_pixels.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 
@@ -14,37 +15,6 @@
 using namespace testing_support;
 
 namespace {
-
-// The pixels of the list (its frame and scroll bars too) as the screen shows them, less its
-// header: the control's own child, which the updates leave alone.
-std::vector<DWORD> ScreenPixels(HWND window) {
-    RECT bounds, header;
-    GetWindowRect(window, &bounds);
-    GetWindowRect(FindWindowExW(window, nullptr, WC_HEADERW, nullptr), &header);
-    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, bounds.left, bounds.top, SRCCOPY);
-    GdiFlush();
-    std::copy_n(static_cast<const DWORD *>(bits), pixels.size(), pixels.data());
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    for (int y = header.top; y < header.bottom; ++y) {
-        for (int x = header.left; x < header.right; ++x) {
-            if (y >= bounds.top && y < bounds.bottom && x >= bounds.left && x < bounds.right)
-                pixels[static_cast<std::size_t>(y - bounds.top) * width + (x - bounds.left)] = 0;
-        }
-    }
-    return pixels;
-}
 
 // Until the viewer has handled everything and painted it.
 void Settle(const ViewerProcess &viewer) {
@@ -81,6 +51,20 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
             ASSERT_TRUE(viewer.ShowAllColumns());
         }
         SetForegroundWindow(viewer.Window());
+        // A click on the empty list gives it the focus, and with it the selected row its colour.
+        RECT client;
+        GetClientRect(viewer.List(), &client);
+        PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, client.bottom - 5));
+        PostMessageW(viewer.List(), WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom - 5));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                GUITHREADINFO thread{};
+                thread.cbSize = sizeof(thread);
+                return GetGUIThreadInfo(GetWindowThreadProcessId(viewer.List(), nullptr),
+                                        &thread) &&
+                       thread.hwndFocus == viewer.List();
+            },
+            2000));
         std::vector<std::unique_ptr<TestWindow>> windows;
         // Batches a little apart, so that each is an update of its own.
         const auto report = [&](int batches, int perBatch) {

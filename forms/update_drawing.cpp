@@ -1,0 +1,174 @@
+#include "forms/update_drawing.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace forms {
+
+namespace {
+
+// A region that a handle closes on every path.
+class Region {
+public:
+    Region() : region_(CreateRectRgn(0, 0, 0, 0)) {}
+    explicit Region(const RECT &rect) : region_(CreateRectRgnIndirect(&rect)) {}
+    ~Region() {
+        if (region_ != nullptr)
+            DeleteObject(region_);
+    }
+    Region(const Region &) = delete;
+    Region &operator=(const Region &) = delete;
+    HRGN get() const { return region_; }
+    void Add(HRGN other) { CombineRgn(region_, region_, other, RGN_OR); }
+    void Add(const RECT &rect) {
+        const Region added(rect);
+        Add(added.get());
+    }
+
+private:
+    HRGN region_;
+};
+
+} // namespace
+
+UpdateDrawing::UpdateDrawing(HWND list, std::size_t count, std::size_t selected,
+                             bool selectionKnown)
+    : list_(list), before_(Look(count, selected, selectionKnown)) {
+    KeepPending();
+    // Only the system stops drawing: the control's own WM_SETREDRAW would also stop its
+    // scroll-bar bookkeeping.
+    DefWindowProcW(list_, WM_SETREDRAW, FALSE, 0);
+}
+
+UpdateDrawing::~UpdateDrawing() {
+    if (!drawn_) {
+        DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
+        RedrawWhole();
+    }
+    if (pending_ != nullptr)
+        DeleteObject(pending_);
+}
+
+UpdateDrawing::View UpdateDrawing::Look(std::size_t count, std::size_t selected,
+                                        bool selectionKnown) const {
+    View view;
+    GetClientRect(list_, &view.client);
+    view.top = static_cast<std::size_t>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    view.count = count;
+    view.selected = selected;
+    view.known = selectionKnown;
+    const LRESULT focused =
+        SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+    view.focused = focused >= 0 ? static_cast<std::size_t>(focused) : kNoRow;
+    return view;
+}
+
+void UpdateDrawing::KeepPending() {
+    Region region;
+    if (GetUpdateRgn(list_, region.get(), FALSE) > NULLREGION) {
+        pending_ = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(pending_, region.get(), nullptr, RGN_COPY);
+    }
+    for (HWND child = GetWindow(list_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        childPending_ |= GetUpdateRect(child, nullptr, FALSE) != FALSE;
+}
+
+void UpdateDrawing::RedrawWhole() const {
+    RedrawWindow(list_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    DrawChildren();
+}
+
+void UpdateDrawing::DrawChildren() const {
+    // The pause forgot what the header had yet to paint; an open caption edit is drawn again in
+    // any case, or it would show nothing of what is typed meanwhile.
+    const auto edit = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETEDITCONTROL, 0, 0));
+    for (HWND child = GetWindow(list_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((childPending_ || child == edit) && IsWindowVisible(child))
+            RedrawWindow(child, nullptr, nullptr,
+                         RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
+
+void UpdateDrawing::Draw(std::size_t count, std::size_t selected, bool selectionKnown) {
+    if (drawn_)
+        return;
+    drawn_ = true;
+    DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
+    const View after = Look(count, selected, selectionKnown);
+    if (!before_.known || !after.known || !EqualRect(&before_.client, &after.client) ||
+        after.count < before_.count) {
+        RedrawWhole();
+        return;
+    }
+    Region changed;
+    if (pending_ != nullptr)
+        changed.Add(pending_);
+    RECT top{};
+    top.left = LVIR_BOUNDS;
+    if (after.count > 0 && after.top < after.count &&
+        SendMessageW(list_, LVM_GETITEMRECT, after.top, reinterpret_cast<LPARAM>(&top)) &&
+        top.bottom > top.top) {
+        const long long rowHeight = top.bottom - top.top;
+        // Below the header, as wide as the client: a selected row's colour and the grid lines
+        // reach past the last column.
+        const RECT rows{after.client.left, std::max(top.top, after.client.top), after.client.right,
+                        after.client.bottom};
+        const auto addRow = [&](std::size_t row) {
+            if (row >= after.count || row < after.top)
+                return false;
+            const long long y = rows.top + static_cast<long long>(row - after.top) * rowHeight;
+            if (y >= rows.bottom)
+                return false;
+            changed.Add(RECT{rows.left, static_cast<LONG>(y), rows.right,
+                             static_cast<LONG>(std::min<long long>(y + rowHeight, rows.bottom))});
+            return true;
+        };
+        if (after.top != before_.top) {
+            const long long shift =
+                (static_cast<long long>(before_.top) - static_cast<long long>(after.top)) *
+                rowHeight;
+            if (std::llabs(shift) < rows.bottom - rows.top) {
+                // What waited to be painted moves with the rows, wherever the system puts it.
+                if (pending_ != nullptr) {
+                    Region moved;
+                    CombineRgn(moved.get(), pending_, nullptr, RGN_COPY);
+                    OffsetRgn(moved.get(), 0, static_cast<int>(shift));
+                    changed.Add(moved.get());
+                }
+                ScrollWindowEx(list_, 0, static_cast<int>(shift), &rows, &rows, nullptr, nullptr,
+                               SW_INVALIDATE | SW_ERASE);
+            } else {
+                changed.Add(rows);
+            }
+        }
+        for (std::size_t row = std::max(before_.count, after.top); addRow(row); ++row) {
+        }
+        if (before_.selected != after.selected) {
+            addRow(before_.selected);
+            addRow(after.selected);
+        }
+        if (before_.focused != after.focused) {
+            addRow(before_.focused);
+            addRow(after.focused);
+        }
+    }
+    InvalidateRgn(list_, changed.get(), TRUE);
+    if (after.count != before_.count) {
+        // The scroll bars: the window less its client area, in client coordinates.
+        RECT window;
+        GetWindowRect(list_, &window);
+        MapWindowPoints(nullptr, list_, reinterpret_cast<POINT *>(&window), 2);
+        Region frame(window);
+        const Region client(after.client);
+        CombineRgn(frame.get(), frame.get(), client.get(), RGN_DIFF);
+        RedrawWindow(list_, nullptr, frame.get(), RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+    }
+    RedrawWindow(list_, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+    DrawChildren();
+}
+
+} // namespace forms

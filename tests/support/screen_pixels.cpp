@@ -1,0 +1,39 @@
+#include "screen_pixels.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace testing_support {
+
+std::vector<DWORD> ScreenPixels(HWND window) {
+    RECT bounds, header;
+    GetWindowRect(window, &bounds);
+    GetWindowRect(FindWindowExW(window, nullptr, WC_HEADERW, nullptr), &header);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, bounds.left, bounds.top, SRCCOPY);
+    GdiFlush();
+    std::copy_n(static_cast<const DWORD *>(bits), pixels.size(), pixels.data());
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (int y = header.top; y < header.bottom; ++y) {
+        for (int x = header.left; x < header.right; ++x) {
+            if (y >= bounds.top && y < bounds.bottom && x >= bounds.left && x < bounds.right)
+                pixels[static_cast<std::size_t>(y - bounds.top) * width + (x - bounds.left)] = 0;
+        }
+    }
+    return pixels;
+}
+
+} // namespace testing_support

@@ -1,0 +1,13 @@
+#pragma once
+// What the screen shows of a window.
+#include <windows.h>
+
+#include <vector>
+
+namespace testing_support {
+
+// The pixels of a list `window` (its frame and scroll bars too) as the screen shows them, less
+// those of its header: the control's own child, which the list's updates leave alone.
+std::vector<DWORD> ScreenPixels(HWND window);
+
+} // namespace testing_support

@@ -42,6 +42,8 @@ bool TitleCounts(const testing_support::ViewerProcess &viewer, long &shown, long
 // Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate
 // of rows from reports posted by hand.
 void MeasureFlood(std::vector<Figure> &figures, int runs);
+// What the viewer's threads ask of Wine's server during one such flood, from the server's trace.
+void MeasureFloodRequests(std::vector<Figure> &figures);
 void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs);
 
 // The viewer as the figures measure it: with every optional column shown while WithAllColumns

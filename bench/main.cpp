@@ -3,8 +3,9 @@
 // names (capture, columns, throughput, lag, memory, copy, keys, updates, hook, filters, classic,
 // hooked, killed, flood, random); filterchoice takes only the time a filter choice costs.
 // pick what runs; columns takes the capture figures again with every optional column shown, and
-// the flood and row rate beside the floor; rowrate takes only the row rate, burstcols only the
-// burst wait with every column shown.
+// the flood and row rate beside the floor; rowrate takes only the row rate, burst only the burst
+// wait, burstcols only the burst wait with every column shown, floodasks only the flood and what
+// the viewer asks of the server during it.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -32,6 +33,7 @@ int main(int argc, char **argv) {
     }
     if (wanted("columns")) {
         bench::MeasureFlood(figures, runs);
+        bench::MeasureFloodRequests(figures);
         bench::MeasureRowsBesideTheFloor(figures, runs);
         bench::WithAllColumns(figures, bench::MeasureCapture, runs);
         bench::WithAllColumns(figures, bench::MeasureCaptureCurve, runs);
@@ -39,8 +41,14 @@ int main(int argc, char **argv) {
         bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
         bench::WithAllColumns(figures, bench::MeasureMemory, runs);
     }
+    if (wanted("floodasks")) {
+        bench::MeasureFlood(figures, runs);
+        bench::MeasureFloodRequests(figures);
+    }
     if (wanted("rowrate"))
         bench::MeasureRowsBesideTheFloor(figures, runs);
+    if (wanted("burst"))
+        bench::MeasureBurstWait(figures, runs);
     if (wanted("burstcols"))
         bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
     if (wanted("throughput"))

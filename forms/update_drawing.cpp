@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace forms {
 
@@ -62,6 +63,12 @@ UpdateDrawing::View UpdateDrawing::Look(std::size_t count, std::size_t selected,
     const LRESULT focused =
         SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
     view.focused = focused >= 0 ? static_cast<std::size_t>(focused) : kNoRow;
+    const LONG objects[] = {OBJID_VSCROLL, OBJID_HSCROLL};
+    for (int bar = 0; bar < 2; ++bar) {
+        view.bars[bar].cbSize = sizeof(SCROLLBARINFO);
+        if (!GetScrollBarInfo(list_, objects[bar], &view.bars[bar]))
+            view.bars[bar] = SCROLLBARINFO{};
+    }
     return view;
 }
 
@@ -93,11 +100,29 @@ void UpdateDrawing::DrawChildren() const {
     }
 }
 
+void UpdateDrawing::DrawChangedBars(const View &after) const {
+    for (int bar = 0; bar < 2; ++bar) {
+        const SCROLLBARINFO &was = before_.bars[bar], &is = after.bars[bar];
+        if (EqualRect(&was.rcScrollBar, &is.rcScrollBar) && was.dxyLineButton == is.dxyLineButton &&
+            was.xyThumbTop == is.xyThumbTop && was.xyThumbBottom == is.xyThumbBottom &&
+            std::equal(std::begin(was.rgstate), std::end(was.rgstate), std::begin(is.rgstate)))
+            continue;
+        // In client coordinates: the frame, outside the client area.
+        RECT place = is.rcScrollBar;
+        MapWindowPoints(nullptr, list_, reinterpret_cast<POINT *>(&place), 2);
+        const Region changed(place);
+        RedrawWindow(list_, nullptr, changed.get(), RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+    }
+}
+
 void UpdateDrawing::Draw(std::size_t count, std::size_t selected, bool selectionKnown) {
     if (drawn_)
         return;
     drawn_ = true;
     DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
+    // The control's scroll moved the thumb while drawing was paused, and the system then marked
+    // the whole frame to be painted: what changed is marked below, and nothing else.
+    RedrawWindow(list_, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
     const View after = Look(count, selected, selectionKnown);
     if (!before_.known || !after.known || !EqualRect(&before_.client, &after.client) ||
         after.count < before_.count) {
@@ -157,16 +182,7 @@ void UpdateDrawing::Draw(std::size_t count, std::size_t selected, bool selection
         }
     }
     InvalidateRgn(list_, changed.get(), TRUE);
-    if (after.count != before_.count) {
-        // The scroll bars: the window less its client area, in client coordinates.
-        RECT window;
-        GetWindowRect(list_, &window);
-        MapWindowPoints(nullptr, list_, reinterpret_cast<POINT *>(&window), 2);
-        Region frame(window);
-        const Region client(after.client);
-        CombineRgn(frame.get(), frame.get(), client.get(), RGN_DIFF);
-        RedrawWindow(list_, nullptr, frame.get(), RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
-    }
+    DrawChangedBars(after);
     RedrawWindow(list_, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
     DrawChildren();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Draws only what an update of the list changed. Drawing is put off while the control learns of
 // its new rows, selection, focus and view, as each of those would draw on its own (under Wine's
-// default theme every scroll-bar redraw costs about 5 ms, and one update makes three). Then the
-// view before and after are compared: rows added below the view redraw the scroll bar only; new
-// rows in view and rows whose selection or focus changed redraw their own strips; a view that
-// scrolled moves its old rows on screen as pixels, and only the rows that came into view are
-// painted. Anything the update cannot account for (the client area resized, as when the scroll
-// bar first shows, or a selection of every row at once) redraws the whole control.
+// default theme a redraw of the frame and its scroll bars costs 20-30 ms, and one update would
+// make three). Then the view before and after are compared: rows added below the view redraw a
+// scroll bar only if its thumb moved or changed size; new rows in view and rows whose selection or
+// focus changed redraw their own strips; a view that scrolled moves its old rows on screen as
+// pixels, and only the rows that came into view are painted. Anything the update cannot account for
+// (the client area resized, as when the scroll bar first shows, or a selection of every row at
+// once) redraws the whole control.
 #include <windows.h>
 
 #include <cstddef>
@@ -34,6 +35,7 @@ private:
         std::size_t selected = kNoRow;
         std::size_t focused = kNoRow;
         bool known = false;
+        SCROLLBARINFO bars[2]{}; // vertical, horizontal
     };
 
     View Look(std::size_t count, std::size_t selected, bool selectionKnown) const;
@@ -41,6 +43,8 @@ private:
     // What the control still had to paint when drawing was paused, which the pause forgets.
     void KeepPending();
     void DrawChildren() const;
+    // The scroll bars that look otherwise now.
+    void DrawChangedBars(const View &after) const;
 
     HWND list_;
     View before_;

@@ -2,8 +2,10 @@
 #include "figures.h"
 #include "live_windows.h"
 
+#include "support/process.h"
 #include "support/viewer_driver.h"
 
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -42,8 +44,15 @@ bool TitleCounts(const testing_support::ViewerProcess &viewer, long &shown, long
 // Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate
 // of rows from reports posted by hand.
 void MeasureFlood(std::vector<Figure> &figures, int runs);
-// What the viewer's threads ask of Wine's server during one such flood, from the server's trace.
-void MeasureFloodRequests(std::vector<Figure> &figures);
+// What the viewer's window thread does during one such flood, in this process: its updates, its
+// time, and what it asks of the system for the programs' names.
+void MeasureFloodWork(std::vector<Figure> &figures);
+// The flood's 12 programs, started: each makes and destroys 2,000 windows named
+// FloodPrefix(kind, run, program)<i> in a tight loop.
+constexpr int kFloodPrograms = 12;
+constexpr int kFloodWindows = 2000;
+std::vector<testing_support::ChildProcess> StartFlood(const std::wstring &kind, int run);
+std::wstring FloodPrefix(const std::wstring &kind, int run, int program);
 void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs);
 
 // The viewer as the figures measure it: with every optional column shown while WithAllColumns

@@ -2,13 +2,11 @@
 // that only reads, each fed through the shipped library, taking turns in one run.
 #include "benchmarks.h"
 #include "floor_viewer.h"
-#include "server_trace.h"
 
 #include "support/helper_output.h"
 #include "support/list_input.h"
 #include "support/process.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -80,26 +78,35 @@ std::wstring Prefix(const wchar_t *kind, int run, int detail) {
     return std::wstring(kind) + std::to_wstring(run) + L"_" + std::to_wstring(detail) + L"_";
 }
 
-constexpr int kFloodPrograms = 12;
-constexpr int kFloodWindows = 2000;
+} // namespace
 
-// Every program's flood at once: each makes and destroys its windows in a tight loop.
-void RunFlood(const std::wstring &kind, int run) {
+std::vector<ChildProcess> StartFlood(const std::wstring &kind, int run) {
     std::vector<ChildProcess> programs;
     for (int program = 0; program < kFloodPrograms; ++program) {
         programs.push_back(ChildProcess::Start(L"test_helper.exe",
                                                L"burst " + std::to_wstring(kFloodWindows) + L" " +
-                                                   Prefix(kind.c_str(), run, program),
+                                                   FloodPrefix(kind, run, program),
                                                true));
     }
-    for (ChildProcess &program : programs)
+    return programs;
+}
+
+std::wstring FloodPrefix(const std::wstring &kind, int run, int program) {
+    return kind + std::to_wstring(run) + L"_" + std::to_wstring(program) + L"_";
+}
+
+namespace {
+
+// Every program's flood at once: each makes and destroys its windows in a tight loop.
+void RunFlood(const std::wstring &kind, int run) {
+    for (ChildProcess &program : StartFlood(kind, run))
         program.Wait(600000);
 }
 
 template <class Rows> int FloodRows(const Rows &rows, const std::wstring &kind, int run) {
     int right = 0;
     for (int program = 0; program < kFloodPrograms; ++program)
-        right += RightRows(rows, Prefix(kind.c_str(), run, program));
+        right += RightRows(rows, FloodPrefix(kind, run, program));
     return right;
 }
 
@@ -158,76 +165,6 @@ void MeasureFlood(std::vector<Figure> &figures, int runs) {
     }
     for (Figure *figure : {&share, &floorShare, &ratio})
         figures.push_back(*figure);
-}
-
-void MeasureFloodRequests(std::vector<Figure> &figures) {
-    // One more flood, with Wine's server trace on for the viewer alone. The trace slows the
-    // viewer, so its catch is no figure here: what each thread asked, per 1,000 rows, is.
-    wchar_t directory[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, directory);
-    const std::wstring path = std::wstring(directory) + L"velloran-server-trace.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    const HANDLE trace = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (trace == INVALID_HANDLE_VALUE) {
-        std::printf("flood requests: no trace file\n");
-        return;
-    }
-    wchar_t debug[256] = {};
-    const bool hadDebug = GetEnvironmentVariableW(L"WINEDEBUG", debug, 256) > 0;
-    SetEnvironmentVariableW(L"WINEDEBUG", L"+server");
-    ViewerProcess viewer = ViewerProcess::Start(nullptr, trace);
-    SetEnvironmentVariableW(L"WINEDEBUG", hadDebug ? debug : nullptr);
-    CloseHandle(trace);
-    if (!viewer.ShowAllColumns())
-        std::printf("flood requests: the columns could not all be shown\n");
-    const int first = viewer.RowCount();
-    viewer.ClickStart();
-    RunFlood(L"TracedFlood", 0);
-    Settle(viewer);
-    viewer.ClickStop();
-    const int rows = viewer.RowCount() - first;
-    const DWORD formThread = GetWindowThreadProcessId(viewer.Window(), nullptr);
-    viewer.Close();
-    ServerRequests requests;
-    if (rows <= 0 || !ReadServerTrace(path, requests)) {
-        std::printf("flood requests: no rows, or no trace\n");
-        return;
-    }
-    DeleteFileW(path.c_str());
-    // The reader: the other thread that asked the most.
-    DWORD reader = 0;
-    for (const auto &[thread, names] : requests.byThread) {
-        if (thread != formThread && requests.Total(thread) > requests.Total(reader))
-            reader = thread;
-    }
-    const double per = 1000.0 / rows;
-    const auto figure = [&](const char *name, double value) {
-        figures.push_back(Figure{name, "per 1,000 rows", {value}, "", false, 0});
-    };
-    figure("server requests of the form's thread during a flood, all columns",
-           requests.Total(formThread) * per);
-    figure("  drawing: update regions, window places, surfaces",
-           requests.Of(formThread, "get_update_region redraw_window get_visible_region "
-                                   "get_surface_region get_window_rectangles set_window_pos "
-                                   "get_window_region update_window_zorder") *
-               per);
-    figure("  process snapshots", requests.Of(formThread, "create_snapshot next_process") * per);
-    figure("  process opens", requests.Of(formThread, "open_process") * per);
-    figure("  messages and timers",
-           requests.Of(formThread, "send_message get_message reply_message get_message_reply "
-                                   "post_message set_win_timer kill_win_timer set_queue_mask") *
-               per);
-    figure("  the reader thread's, beside them", requests.Total(reader) * per);
-    std::vector<std::pair<long, std::string>> named;
-    for (const auto &[name, count] : requests.byThread[formThread])
-        named.emplace_back(count, name);
-    std::sort(named.rbegin(), named.rend());
-    std::printf("flood requests: %d rows; the form's thread asked most often:", rows);
-    for (std::size_t i = 0; i < named.size() && i < 12; ++i)
-        std::printf(" %s %.0f", named[i].second.c_str(), named[i].first * per);
-    std::printf(" (per 1,000 rows)\n");
-    std::fflush(stdout);
 }
 
 void MeasureCaptureCurve(std::vector<Figure> &figures, int runs) {

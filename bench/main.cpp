@@ -4,8 +4,8 @@
 // hooked, killed, flood, random); filterchoice takes only the time a filter choice costs.
 // pick what runs; columns takes the capture figures again with every optional column shown, and
 // the flood and row rate beside the floor; rowrate takes only the row rate, burst only the burst
-// wait, burstcols only the burst wait with every column shown, floodasks only the flood and what
-// the viewer asks of the server during it.
+// wait, burstcols only the burst wait with every column shown, floodwork only the flood and what
+// the viewer's window thread does during it.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
     }
     if (wanted("columns")) {
         bench::MeasureFlood(figures, runs);
-        bench::MeasureFloodRequests(figures);
+        bench::MeasureFloodWork(figures);
         bench::MeasureRowsBesideTheFloor(figures, runs);
         bench::WithAllColumns(figures, bench::MeasureCapture, runs);
         bench::WithAllColumns(figures, bench::MeasureCaptureCurve, runs);
@@ -41,9 +41,9 @@ int main(int argc, char **argv) {
         bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
         bench::WithAllColumns(figures, bench::MeasureMemory, runs);
     }
-    if (wanted("floodasks")) {
+    if (wanted("floodwork")) {
         bench::MeasureFlood(figures, runs);
-        bench::MeasureFloodRequests(figures);
+        bench::MeasureFloodWork(figures);
     }
     if (wanted("rowrate"))
         bench::MeasureRowsBesideTheFloor(figures, runs);

@@ -16,14 +16,15 @@ namespace {
 // burst of reports must not make the viewer draw all the time. A row that comes after a quiet
 // spell is shown within 50 ms, less than a person can see. While rows keep coming (each within
 // 50 ms of the one before), how often the control is updated follows what an update costs,
-// drawing included: the form's thread draws for at most a quarter of the time, and the rest stays
-// for the user's clicks and keys. A cheap update (rows below the view, a short scroll) comes
-// sooner, down to 25 ms apart; the costliest no later than 100 ms apart. A quiet queue brings the
+// drawing included: the form's thread draws for at most a tenth of the time, and the rest stays
+// for the user's clicks and keys and, under Wine, leaves the server to the reader. A cheap update
+// (rows below the view, a short scroll) comes sooner, down to 25 ms apart; the costliest no later
+// than 100 ms apart. A quiet queue brings the
 // update by a timer, which may fire late by a tick; a busy one is checked after every message on
 // a precise clock, as the timer waits for an empty queue.
 constexpr double kQuietWaitMs = 24;
 constexpr double kQuietSpellMs = 50;
-constexpr double kDrawingShare = 0.25;
+constexpr double kDrawingShare = 0.1;
 constexpr double kShortestBusyIntervalMs = 25;
 constexpr double kLongestBusyIntervalMs = 100;
 

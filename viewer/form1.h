@@ -31,6 +31,7 @@ public:
     void Button2Click(forms::TObject *Sender);
     // "Show all rows": every filter taken away, the one on the viewer's own windows too.
     void ShowAllRows();
+    const ProgramNames &Programs() const { return programs_; }
 
 private:
     // Message $8001; the hook library's registered number is routed here as well.

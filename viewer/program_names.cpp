@@ -67,6 +67,7 @@ std::uint32_t ProgramNames::Find(DWORD processId, std::uint64_t readTime) {
 }
 
 std::uint32_t ProgramNames::Open(DWORD processId, std::uint64_t readTime) {
+    ++asked_.opens;
     OpenedProcess opened;
     return Keep(processId, OpenProcessOf(processId, opened) ? &opened : nullptr, readTime);
 }
@@ -175,6 +176,7 @@ bool ProgramNames::LookUp(DWORD nowMs) {
 }
 
 bool ProgramNames::ReadSnapshot() {
+    ++asked_.snapshots;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return false;

@@ -47,6 +47,14 @@ public:
     // for kUnknown.
     bool NamePending(std::uint32_t process) const;
 
+    // What the names have cost so far: process snapshots taken, and processes opened here rather
+    // than by the reader.
+    struct Asked {
+        std::uint64_t snapshots = 0;
+        std::uint64_t opens = 0;
+    };
+    const Asked &AskedOfTheSystem() const { return asked_; }
+
     static constexpr DWORD kLookUpIntervalMs = 200;
     static constexpr DWORD kLetGoIntervalMs = 2000;
 
@@ -78,6 +86,7 @@ private:
     std::size_t missing_ = 0;
     std::size_t held_ = 0; // processes whose handle is open
     DWORD lastLookUpMs_ = 0;
+    Asked asked_;
     DWORD lastLetGoMs_ = 0;
     bool lookedUp_ = false;
 };

@@ -41,7 +41,7 @@ ChildProcess &ChildProcess::operator=(ChildProcess &&other) noexcept {
 }
 
 ChildProcess ChildProcess::Start(const std::wstring &exe, const std::wstring &arguments,
-                                 bool captureOutput, HANDLE token, HANDLE errorOutput) {
+                                 bool captureOutput, HANDLE token) {
     ChildProcess child;
     const std::wstring path = SiblingPath(exe);
     std::wstring commandLine = L"\"" + path + L"\" " + arguments;
@@ -57,20 +57,12 @@ ChildProcess ChildProcess::Start(const std::wstring &exe, const std::wstring &ar
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
-    if (errorOutput != nullptr) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdError = errorOutput;
-        if (!captureOutput)
-            startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    }
-    const BOOL inherit = captureOutput || errorOutput != nullptr;
     PROCESS_INFORMATION info{};
     const BOOL started =
         token != nullptr
             ? CreateProcessAsUserW(token, path.c_str(), commandLine.data(), nullptr, nullptr,
-                                   inherit, 0, nullptr, nullptr, &startup, &info)
-            : CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, inherit, 0,
+                                   captureOutput, 0, nullptr, nullptr, &startup, &info)
+            : CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, captureOutput, 0,
                              nullptr, nullptr, &startup, &info);
     if (started) {
         CloseHandle(info.hThread);

@@ -20,10 +20,8 @@ public:
 
     // Starts `exe` (a sibling file name) with `arguments`; with `captureOutput` its standard
     // output is collected. With a `token`, it runs as that token says instead of as the test.
-    // With `errorOutput` (an inheritable handle), its standard error goes there.
     static ChildProcess Start(const std::wstring &exe, const std::wstring &arguments,
-                              bool captureOutput = false, HANDLE token = nullptr,
-                              HANDLE errorOutput = nullptr);
+                              bool captureOutput = false, HANDLE token = nullptr);
 
     bool Running() const;
     DWORD Id() const { return id_; }

@@ -78,9 +78,9 @@ bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
     }
 }
 
-ViewerProcess ViewerProcess::Start(HANDLE token, HANDLE errorOutput) {
+ViewerProcess ViewerProcess::Start(HANDLE token) {
     ViewerProcess viewer;
-    viewer.process_ = ChildProcess::Start(L"Velloran.exe", L"", false, token, errorOutput);
+    viewer.process_ = ChildProcess::Start(L"Velloran.exe", L"", false, token);
     if (!viewer.process_.Running())
         return viewer;
     WaitForInputIdle(viewer.process_.Handle(), 10000);

@@ -20,9 +20,9 @@ struct ListRow {
 
 class ViewerProcess {
 public:
-    // Starts Velloran.exe (as `token` says, when there is one; its standard error to
-    // `errorOutput`, when given) and waits for its window; Window() is null when that failed.
-    static ViewerProcess Start(HANDLE token = nullptr, HANDLE errorOutput = nullptr);
+    // Starts Velloran.exe (as `token` says, when there is one) and waits for its window;
+    // Window() is null when that failed.
+    static ViewerProcess Start(HANDLE token = nullptr);
     ~ViewerProcess();
     ViewerProcess(ViewerProcess &&) = default;
     ViewerProcess &operator=(ViewerProcess &&) = default;

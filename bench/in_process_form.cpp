@@ -48,6 +48,18 @@ void RunFor(double seconds, HWND list, Work *work, const std::function<bool()> &
     }
 }
 
+// Makes and shows `form` with every optional column; false, said under `figure`, when it failed.
+bool ShowWithAllColumns(TForm1 &form, const char *figure) {
+    if (!form.CreateHandle(true, false)) {
+        std::printf("%s: the form could not be made\n", figure);
+        return false;
+    }
+    ShowWindow(form.Handle(), SW_SHOWNORMAL);
+    for (UINT choice = 0; choice < std::size(kOptionalColumns); ++choice)
+        form.ListView1->OnColumnChosen(choice);
+    return true;
+}
+
 double Mean(const std::vector<double> &values) {
     double sum = 0;
     for (double value : values)
@@ -70,13 +82,8 @@ void MeasureUpdateCost(std::vector<Figure> &figures, int runs) {
         TForm1 form(250000);
         // The benchmark's own windows stand for other programs' here.
         form.ShowAllRows();
-        if (!form.CreateHandle(true, false)) {
-            std::printf("update cost: the form could not be made\n");
+        if (!ShowWithAllColumns(form, "update cost"))
             return;
-        }
-        ShowWindow(form.Handle(), SW_SHOWNORMAL);
-        for (UINT choice = 0; choice < std::size(kOptionalColumns); ++choice)
-            form.ListView1->OnColumnChosen(choice);
         const HWND list = form.ListView1->Handle();
         std::size_t next = 0;
         for (; next < kRows; ++next)
@@ -113,13 +120,8 @@ void MeasureUpdateCost(std::vector<Figure> &figures, int runs) {
 
 void MeasureFloodWork(std::vector<Figure> &figures) {
     TForm1 form;
-    if (!form.CreateHandle(true, false)) {
-        std::printf("flood work: the form could not be made\n");
+    if (!ShowWithAllColumns(form, "flood work"))
         return;
-    }
-    ShowWindow(form.Handle(), SW_SHOWNORMAL);
-    for (UINT choice = 0; choice < std::size(kOptionalColumns); ++choice)
-        form.ListView1->OnColumnChosen(choice);
     const HWND list = form.ListView1->Handle();
     form.Button1Click(form.Button1);
     RunFor(0.5, list, nullptr);

@@ -1,8 +1,9 @@
 #pragma once
-// Puts off drawing the control while it changes, and draws it once at the end. The control
-// itself is not told (its own WM_SETREDRAW would also stop its scroll-bar bookkeeping): only
-// the system stops drawing. Under Wine's default theme each scroll-bar redraw costs about 5 ms
-// and one update of the list makes three.
+// Puts off drawing the control while it changes, and draws all of it once at the end: for a
+// change after which the whole view shows other rows (a filter change). The control itself is
+// not told (its own WM_SETREDRAW would also stop its scroll-bar bookkeeping): only the system
+// stops drawing. Under Wine's default theme each redraw of the frame and its scroll bars costs
+// 20-30 ms, and the change would make three. An update of new rows draws less: update_drawing.h.
 // An open caption edit is the list's child and is hidden with it meanwhile: it is drawn again
 // too, or it would show nothing of what is typed.
 #include <windows.h>

@@ -65,7 +65,7 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
     // Reports arrive about one a millisecond for two seconds, as in a burst; each row's wait is
     // from its post until the list first counts it.
     constexpr int kReports = 2000;
-    Figure wait{"longest wait of a row during a burst", "ms", {}, "<= 150", false, 150};
+    Figure wait{"longest wait of a row during a burst", "ms", {}, "<= 100", false, 100};
     const LiveWindows windows(kReports);
     for (int run = 0; run < runs; ++run) {
         ViewerProcess viewer = StartViewer();
@@ -89,12 +89,17 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
             const double now = Now();
             for (; shown < count; ++shown)
                 worst = std::max(worst, now - postedAt[static_cast<size_t>(shown)]);
-            Sleep(1);
+            // Each look is a message the viewer's thread answers and two requests to Wine's one
+            // server thread: a look every millisecond took a good part of both during the burst.
+            // A wait is seen up to 5 ms late, never early.
+            Sleep(5);
         }
         poster.join();
         wait.runs.push_back(worst * 1000);
-        std::printf("burst wait run %d: %d of %d rows, the longest waited %.0f ms\n", run + 1,
-                    shown, kReports, worst * 1000);
+        std::printf("burst wait run %d: %d of %d rows, posted over %.0f ms, the longest waited "
+                    "%.0f ms\n",
+                    run + 1, shown, kReports, (postedAt.back() - postedAt.front()) * 1000,
+                    worst * 1000);
         std::fflush(stdout);
     }
     figures.push_back(wait);

@@ -6,28 +6,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace forms {
 
 namespace {
 
-// When the control learns of new rows. A window dies while its report waits in the queue, so a
-// burst of reports must not make the viewer draw all the time. A row that comes after a quiet
-// spell is shown within 50 ms, less than a person can see. While rows keep coming (each within
-// 50 ms of the one before), how often the control is updated follows what an update costs,
-// drawing included: the form's thread draws for at most a tenth of the time, and the rest stays
-// for the user's clicks and keys and, under Wine, leaves the server to the reader. A cheap update
-// (rows below the view, a short scroll) comes sooner, down to 25 ms apart; the costliest no later
-// than 100 ms apart. A quiet queue brings the
-// update by a timer, which may fire late by a tick; a busy one is checked after every message on
-// a precise clock, as the timer waits for an empty queue.
-constexpr double kQuietWaitMs = 24;
-constexpr double kQuietSpellMs = 50;
-constexpr double kDrawingShare = 0.1;
-constexpr double kShortestBusyIntervalMs = 25;
-constexpr double kLongestBusyIntervalMs = 100;
-
+// The clock of the update rhythm: precise, where the timer may fire late by a tick.
 double NowMs() {
     static const double ticksPerMs = [] {
         LARGE_INTEGER frequency;
@@ -78,40 +64,32 @@ void TListView::EnsureVisible(std::size_t index, bool partialOK) {
 }
 
 void TListView::RowsChanged() {
-    const double now = NowMs();
-    const bool afterQuietSpell = now - lastChangeMs_ >= kQuietSpellMs;
-    lastChangeMs_ = now;
-    if (hasPending_)
-        return;
-    hasPending_ = true;
-    pendingSinceMs_ = now;
-    pendingAfterQuietSpell_ = afterQuietSpell;
-    ArmFlushTimer();
+    // The message being handled brought the row; its time is the system's, set when it was posted.
+    const auto queued =
+        static_cast<std::uint32_t>(GetTickCount() - static_cast<DWORD>(GetMessageTime()));
+    if (rhythm_.Changed(NowMs(), queued))
+        ArmFlushTimer();
 }
 
-double TListView::FlushDueMs() const {
-    const double quietDue = pendingSinceMs_ + kQuietWaitMs;
-    if (pendingAfterQuietSpell_)
-        return quietDue;
-    const double busyInterval =
-        std::clamp(updateCostMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
-    return std::max(quietDue, lastFlushMs_ + busyInterval);
+// A quiet queue brings the update by a timer; a busy one is checked after every message, as the
+// timer waits for an empty queue.
+double TListView::TimerWaitMs() const {
+    return std::max(rhythm_.DueMs(true) - NowMs(), 0.0);
 }
 
 void TListView::ArmFlushTimer() {
     if (handle_ == nullptr)
         return;
-    const double wait = std::max(FlushDueMs() - NowMs(), 0.0);
-    SetTimer(handle_, kFlushTimer, static_cast<UINT>(wait + 0.5), nullptr);
+    SetTimer(handle_, kFlushTimer, static_cast<UINT>(TimerWaitMs() + 0.5), nullptr);
 }
 
 void TListView::FlushIfOverdue() {
-    if (hasPending_ && NowMs() >= FlushDueMs())
+    if (rhythm_.Pending() && NowMs() >= rhythm_.DueMs(false))
         Flush();
 }
 
 void TListView::Flush() {
-    if (!hasPending_ || handle_ == nullptr)
+    if (!rhythm_.Pending() || handle_ == nullptr)
         return;
     // A new count would change the range under a thumb the user drags, and the control would
     // put the view back where the thumb's place means in the new range on release.
@@ -119,14 +97,12 @@ void TListView::Flush() {
         KillTimer(handle_, kFlushTimer);
         return;
     }
-    hasPending_ = false;
-    lastFlushMs_ = NowMs();
+    rhythm_.Began(NowMs());
     KillTimer(handle_, kFlushTimer);
     UpdateDrawing drawing(handle_, shownCount_, selectedRow_, selectedRow_ != kUnknownRow);
     ApplyUpdate();
     drawing.Draw(shownCount_, selectedRow_, selectedRow_ != kUnknownRow);
-    // Smoothed: one update in view among many below it does not set the pace alone.
-    updateCostMs_ = (updateCostMs_ + (NowMs() - lastFlushMs_)) / 2;
+    rhythm_.Ended(NowMs());
 }
 
 void TListView::ApplyUpdate() {
@@ -169,10 +145,8 @@ void TListView::EditEnding() {
 }
 
 void TListView::FlushSoon() {
-    if (hasPending_ || pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
-        hasPending_ = true;
-        pendingSinceMs_ = NowMs() - kQuietWaitMs;
-        pendingAfterQuietSpell_ = true;
+    if (rhythm_.Pending() || pendingSelected_.set || pendingFocused_.set || pendingVisible_.set) {
+        rhythm_.DueNow(NowMs());
         ArmFlushTimer();
     }
 }
@@ -187,7 +161,7 @@ bool TListView::FlushTimerFired(WPARAM timer) {
     if (timer != kFlushTimer)
         return false;
     // A timer may come early, by another program's hand.
-    if (hasPending_ && NowMs() < FlushDueMs())
+    if (rhythm_.Pending() && TimerWaitMs() > 0)
         ArmFlushTimer();
     else
         Flush();

@@ -7,6 +7,7 @@
 #include "forms/control.h"
 #include "forms/list_items.h"
 #include "forms/row_store.h"
+#include "forms/update_rhythm.h"
 
 #include <commctrl.h>
 
@@ -129,7 +130,8 @@ private:
     std::size_t LastShownUpTo(std::size_t row) const;
     std::size_t ShownIndexOf(std::size_t row) const;
     std::size_t NearestShown(std::size_t row) const;
-    double FlushDueMs() const;
+    // How long until the pending update is due by the timer, which comes once the queue is read.
+    double TimerWaitMs() const;
     void ArmFlushTimer();
     void Flush();
     // What an update tells the control, between pausing its drawing and drawing what changed.
@@ -174,12 +176,7 @@ private:
     PendingState pendingVisible_;
     static constexpr std::size_t kUnknownRow = static_cast<std::size_t>(-2);
     std::size_t selectedRow_ = kNoRow; // as the control last reported it
-    bool hasPending_ = false;
-    double pendingSinceMs_ = 0;
-    bool pendingAfterQuietSpell_ = false;
-    double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
-    double lastFlushMs_ = -1e9;
-    double updateCostMs_ = 0; // of the latest updates, drawing included
+    UpdateRhythm rhythm_;
     bool following_ = true;
     bool menuOpen_ = false;  // our context menu is open: the selection and view wait for it
     bool thumbHeld_ = false; // the user drags the scroll bar's thumb

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
+#include <type_traits>
 
 namespace forms {
 
@@ -30,6 +32,22 @@ public:
 
 private:
     HRGN region_;
+};
+
+// A bitmap that a handle deletes on every path.
+class Bitmap {
+public:
+    explicit Bitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+    ~Bitmap() {
+        if (bitmap_ != nullptr)
+            DeleteObject(bitmap_);
+    }
+    Bitmap(const Bitmap &) = delete;
+    Bitmap &operator=(const Bitmap &) = delete;
+    HBITMAP get() const { return bitmap_; }
+
+private:
+    HBITMAP bitmap_;
 };
 
 } // namespace
@@ -83,6 +101,21 @@ void UpdateDrawing::KeepPending() {
         childPending_ |= GetUpdateRect(child, nullptr, FALSE) != FALSE;
 }
 
+void UpdateDrawing::PaintUnseen() const {
+    const HDC screen = GetDC(list_);
+    if (screen == nullptr)
+        return;
+    const std::unique_ptr<std::remove_pointer_t<HDC>, decltype(&DeleteDC)> memory(
+        CreateCompatibleDC(screen), &DeleteDC);
+    const Bitmap bitmap(CreateCompatibleBitmap(screen, 1, 1));
+    ReleaseDC(list_, screen);
+    if (memory == nullptr || bitmap.get() == nullptr)
+        return;
+    const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+    SendMessageW(list_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
+    SelectObject(memory.get(), previous);
+}
+
 void UpdateDrawing::RedrawWhole() const {
     RedrawWindow(list_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     DrawChildren();
@@ -107,6 +140,18 @@ void UpdateDrawing::DrawChangedBars(const View &after) const {
             was.xyThumbTop == is.xyThumbTop && was.xyThumbBottom == is.xyThumbBottom &&
             std::equal(std::begin(was.rgstate), std::end(was.rgstate), std::begin(is.rgstate)))
             continue;
+        // A bar that has a range to scroll is drawn alone by setting what it holds again: under
+        // Wine's theme, the frame's redraw costs both bars and the border, twice the time.
+        static constexpr int kBars[] = {SB_VERT, SB_HORZ};
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (GetScrollInfo(list_, kBars[bar], &info) && info.nPage > 0 &&
+            static_cast<long long>(info.nMax) - info.nMin + 1 >
+                static_cast<long long>(info.nPage)) {
+            SetScrollInfo(list_, kBars[bar], &info, TRUE);
+            continue;
+        }
         // In client coordinates: the frame, outside the client area.
         RECT place = is.rcScrollBar;
         MapWindowPoints(nullptr, list_, reinterpret_cast<POINT *>(&place), 2);
@@ -119,6 +164,8 @@ void UpdateDrawing::Draw(std::size_t count, std::size_t selected, bool selection
     if (drawn_)
         return;
     drawn_ = true;
+    if (before_.count == 0 && count > 0)
+        PaintUnseen();
     DefWindowProcW(list_, WM_SETREDRAW, TRUE, 0);
     // The control's scroll moved the thumb while drawing was paused, and the system then marked
     // the whole frame to be painted: what changed is marked below, and nothing else.

@@ -40,6 +40,10 @@ private:
 
     View Look(std::size_t count, std::size_t selected, bool selectionKnown) const;
     void RedrawWhole() const;
+    // The control works out its rows' size at its first paint with rows, and under Wine sets
+    // both scroll bars again there, drawing each twice (about 40 ms under Wine's theme). A paint
+    // into memory while drawing is paused lets it do that where nothing is drawn.
+    void PaintUnseen() const;
     // What the control still had to paint when drawing was paused, which the pause forgets.
     void KeepPending();
     void DrawChildren() const;

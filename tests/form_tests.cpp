@@ -990,3 +990,69 @@ TEST(Form1Reader, ManyRowsHandedOverWhileTheFormIsBusyKeepTheirTextsAndOrder) {
     form.Button2Click(nullptr);
     form.DestroyHandle();
 }
+
+TEST(Form1ListUpdates, BehindItsQueueTheListIsUpdatedSeldomAndTheLastRowsOnceTheQueueIsRead) {
+    constexpr int kReports = 1400;
+    TForm1 form(kReports + 10);
+    // Not shown: an update then costs little, and its pace is the rhythm's alone.
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    // Another program's window: each report costs what reading it costs.
+    testing_support::ChildProcess helper =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold LateReport 60000");
+    HWND late = nullptr;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return (late = FindWindowW(L"LateReport", nullptr)) != nullptr; }, 10000));
+    const HWND list = form.ListView1->Handle();
+    const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
+    const auto nowMs = [] {
+        LARGE_INTEGER frequency, counter;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&counter);
+        return static_cast<double>(counter.QuadPart) * 1000.0 /
+               static_cast<double>(frequency.QuadPart);
+    };
+    for (int i = 0; i < kReports; ++i)
+        ASSERT_TRUE(PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(late), 0));
+    // Every report has waited in the queue longer than a passing burst would make it.
+    Sleep(400);
+    std::vector<double> updates; // when the count changed, up to the third update
+    double lastUpdateMs = 0;
+    int lastCount = shown();
+    int handled = 0;
+    int expected = kReports;
+    const double start = nowMs();
+    while (shown() < expected && nowMs() - start < 20000) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        handled += message.message == WM_APP + 1 ? 1 : 0;
+        DispatchMessageW(&message);
+        form.FlushIfOverdue();
+        // After the third update, all but a few late reports are dropped, ten after each one
+        // read (dropping costs a tenth of reading, and no pause looks like a quiet spell): the
+        // queue is read soon after that update, long before the behind pace would bring the next.
+        for (int drop = 0; updates.size() == 3 && drop < 10 && kReports - handled > 20; ++drop) {
+            if (!PeekMessageW(&message, form.Handle(), WM_APP + 1, WM_APP + 1, PM_REMOVE))
+                break;
+            ++handled;
+            --expected;
+        }
+        if (shown() == lastCount)
+            continue;
+        lastCount = shown();
+        lastUpdateMs = nowMs();
+        if (updates.size() < 3)
+            updates.push_back(lastUpdateMs);
+    }
+    helper.Kill();
+    ASSERT_EQ(shown(), expected);
+    ASSERT_EQ(updates.size(), 3u) << "the reports were all read before a third update";
+    // Rows are shown while it catches up, a quarter of a second apart, not at the usual pace.
+    for (std::size_t i = 1; i < updates.size(); ++i)
+        EXPECT_GE(updates[i] - updates[i - 1], 200) << "update " << i;
+    // What was read last is shown at the usual pace once nothing more waits.
+    EXPECT_LT(lastUpdateMs - updates.back(), 180);
+    form.DestroyHandle();
+}

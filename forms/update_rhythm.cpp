@@ -1,0 +1,58 @@
+#include "forms/update_rhythm.h"
+
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+constexpr double kQuietWaitMs = 24;
+constexpr double kQuietSpellMs = 50;
+constexpr double kDrawingShare = 0.1;
+constexpr double kShortestBusyIntervalMs = 25;
+constexpr double kLongestBusyIntervalMs = 80;
+constexpr std::uint32_t kBehindMs = 250;
+constexpr double kBehindIntervalMs = 250;
+
+} // namespace
+
+bool UpdateRhythm::Changed(double nowMs, std::uint32_t queuedMs) {
+    behind_ = queuedMs >= kBehindMs;
+    const bool afterQuietSpell = nowMs - lastChangeMs_ >= kQuietSpellMs;
+    lastChangeMs_ = nowMs;
+    if (pending_)
+        return false;
+    pending_ = true;
+    pendingSinceMs_ = nowMs;
+    afterQuietSpell_ = afterQuietSpell;
+    return true;
+}
+
+void UpdateRhythm::DueNow(double nowMs) {
+    pending_ = true;
+    pendingSinceMs_ = nowMs - kQuietWaitMs;
+    afterQuietSpell_ = true;
+}
+
+double UpdateRhythm::DueMs(bool queueRead) const {
+    const double quietDue = pendingSinceMs_ + kQuietWaitMs;
+    if (afterQuietSpell_)
+        return quietDue;
+    double interval =
+        std::clamp(costMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
+    if (behind_ && !queueRead)
+        interval = std::max(interval, kBehindIntervalMs);
+    return std::max(quietDue, lastUpdateMs_ + interval);
+}
+
+void UpdateRhythm::Began(double startMs) {
+    pending_ = false;
+    lastUpdateMs_ = startMs;
+}
+
+void UpdateRhythm::Ended(double endMs) {
+    // Smoothed: one update in view among many below it does not set the pace alone.
+    costMs_ = (costMs_ + (endMs - lastUpdateMs_)) / 2;
+}
+
+} // namespace forms

@@ -1,0 +1,45 @@
+#pragma once
+// When the list control learns of new rows. A window dies while its report waits in the queue, so
+// a burst of reports must not make the viewer draw all the time. A row that comes after a quiet
+// spell is shown within 50 ms, less than a person can see. While rows keep coming (each within
+// 50 ms of the one before), how often the control is updated follows what an update costs,
+// drawing included: the form's thread draws for at most a tenth of the time, and the rest stays
+// for the user's clicks and keys and, under Wine, leaves the server to the reader. A cheap update
+// (rows below the view, a short scroll) comes sooner, down to 25 ms apart; the costliest no later
+// than 80 ms apart, so that a row of a burst is seen within a tenth of a second.
+// A row whose message waited a quarter of a second in the queue is late whatever the list does:
+// the viewer is behind its reports, not in a passing burst. It then updates the list at most four
+// times a second, which leaves the thread to catching up; once its queue is read, the pace is
+// the usual one again, so the last rows of a backlog do not wait for it.
+// Window-free: times come in as milliseconds on one clock.
+#include <cstdint>
+
+namespace forms {
+
+class UpdateRhythm {
+public:
+    // A row changed at `nowMs`; the message that brought it waited `queuedMs` in the queue.
+    // False when an update was already pending.
+    bool Changed(double nowMs, std::uint32_t queuedMs);
+    // What waited for an edit or a menu is due now, whether or not a row is pending.
+    void DueNow(double nowMs);
+    bool Pending() const { return pending_; }
+    // When the pending update is due. `queueRead`: the thread's queue holds nothing more (its
+    // timer comes only then); otherwise the thread checks between messages.
+    double DueMs(bool queueRead) const;
+    // An update begins at `startMs`; nothing is pending after it.
+    void Began(double startMs);
+    // The update that began last ended at `endMs`.
+    void Ended(double endMs);
+
+private:
+    bool pending_ = false;
+    double pendingSinceMs_ = 0;
+    bool afterQuietSpell_ = false;
+    double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
+    double lastUpdateMs_ = -1e9;
+    double costMs_ = 0; // of the latest updates, drawing included
+    bool behind_ = false;
+};
+
+} // namespace forms

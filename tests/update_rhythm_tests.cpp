@@ -1,0 +1,94 @@
+// When the list is updated, without a window: after a quiet spell, while rows keep coming at
+// what updates cost, and when the viewer is behind its queue.
+#include "forms/update_rhythm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using forms::UpdateRhythm;
+
+// A rhythm after a dozen updates 100 ms apart that each cost `costMs` (so that the smoothed cost
+// is close to it), the last at 5000; since then rows keep coming, the last one at 5001 from a
+// message that waited `queuedMs` in the queue.
+UpdateRhythm Busy(double costMs, std::uint32_t queuedMs = 0) {
+    UpdateRhythm rhythm;
+    for (double start = 3900; start <= 5000; start += 100) {
+        rhythm.Changed(start - 10, 0);
+        rhythm.Began(start);
+        rhythm.Ended(start + costMs);
+    }
+    rhythm.Changed(5000.5, 0);
+    rhythm.Changed(5001, queuedMs);
+    return rhythm;
+}
+
+} // namespace
+
+TEST(UpdateRhythmTest, ARowAfterAQuietSpellIsDueSoonWhateverUpdatesCost) {
+    UpdateRhythm rhythm;
+    EXPECT_FALSE(rhythm.Pending());
+    EXPECT_TRUE(rhythm.Changed(1000, 0)) << "the first row asks for the update";
+    EXPECT_FALSE(rhythm.Changed(1005, 0)) << "a second one finds it pending";
+    EXPECT_TRUE(rhythm.Pending());
+    EXPECT_DOUBLE_EQ(rhythm.DueMs(false), 1024);
+    rhythm.Began(1024);
+    rhythm.Ended(1224); // a costly update
+    EXPECT_FALSE(rhythm.Pending());
+    // 50 ms after the row before it, a row is a first one again.
+    rhythm.Changed(1300, 0);
+    EXPECT_DOUBLE_EQ(rhythm.DueMs(false), 1324);
+}
+
+TEST(UpdateRhythmTest, WhileRowsKeepComingUpdatesAreTenTimesTheirCostApartWithinBounds) {
+    struct Case {
+        double costMs;
+        double intervalMs;
+    };
+    const Case cases[] = {
+        {0.5, 25}, // cheap: as soon as the shortest interval allows
+        {4, 40},
+        {7.5, 75},
+        {20, 80}, // costly: still seen within a tenth of a second
+    };
+    for (const Case &c : cases) {
+        const UpdateRhythm rhythm = Busy(c.costMs);
+        // Never sooner than the quiet wait after the first pending row (at 5000.5).
+        EXPECT_NEAR(rhythm.DueMs(false), 5000 + c.intervalMs, 0.1) << "cost " << c.costMs;
+        EXPECT_NEAR(rhythm.DueMs(true), 5000 + c.intervalMs, 0.1) << "cost " << c.costMs;
+    }
+}
+
+TEST(UpdateRhythmTest, BehindItsQueueTheListIsUpdatedFourTimesASecondUntilTheQueueIsRead) {
+    struct Case {
+        std::uint32_t queuedMs;
+        double dueWhileReading;
+    };
+    const Case cases[] = {
+        {0, 5075},
+        {249, 5075}, // a passing burst
+        {250, 5250},
+        {60000, 5250},
+    };
+    for (const Case &c : cases) {
+        const UpdateRhythm rhythm = Busy(7.5, c.queuedMs);
+        EXPECT_NEAR(rhythm.DueMs(false), c.dueWhileReading, 0.1) << "queued " << c.queuedMs;
+        // Once the queue is read, what is left is shown at the usual pace.
+        EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1) << "queued " << c.queuedMs;
+    }
+    // A row that did not wait ends it.
+    UpdateRhythm rhythm = Busy(7.5, 1000);
+    rhythm.Changed(5040, 0);
+    EXPECT_NEAR(rhythm.DueMs(false), 5075, 0.1);
+}
+
+TEST(UpdateRhythmTest, WhatWaitedForAnEditIsDueAtOnce) {
+    UpdateRhythm rhythm = Busy(20, 1000);
+    rhythm.DueNow(5040);
+    EXPECT_TRUE(rhythm.Pending());
+    EXPECT_DOUBLE_EQ(rhythm.DueMs(false), 5040);
+    UpdateRhythm idle;
+    idle.DueNow(700);
+    EXPECT_TRUE(idle.Pending());
+    EXPECT_DOUBLE_EQ(idle.DueMs(true), 700);
+}

@@ -62,8 +62,8 @@ bool FillList(const ViewerProcess &viewer, const LiveWindows &windows, int rows)
 }
 
 void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
-    // Reports arrive about one a millisecond for two seconds, as in a burst; each row's wait is
-    // from its post until the list first counts it.
+    // Reports arrive two at a time with a millisecond's sleep between (about 1,400 a second under
+    // Wine), as in a burst; each row's wait is from its post until the list first counts it.
     constexpr int kReports = 2000;
     Figure wait{"longest wait of a row during a burst", "ms", {}, "<= 100", false, 100};
     const LiveWindows windows(kReports);
@@ -89,10 +89,7 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
             const double now = Now();
             for (; shown < count; ++shown)
                 worst = std::max(worst, now - postedAt[static_cast<size_t>(shown)]);
-            // Each look is a message the viewer's thread answers and two requests to Wine's one
-            // server thread: a look every millisecond took a good part of both during the burst.
-            // A wait is seen up to 5 ms late, never early.
-            Sleep(5);
+            Sleep(1);
         }
         poster.join();
         wait.runs.push_back(worst * 1000);

@@ -67,7 +67,7 @@ void TListView::RowsChanged() {
     // The message being handled brought the row; its time is the system's, set when it was posted.
     const auto queued =
         static_cast<std::uint32_t>(GetTickCount() - static_cast<DWORD>(GetMessageTime()));
-    if (rhythm_.Changed(NowMs(), queued))
+    if (rhythm_.Changed(NowMs(), queued, reportsWaitedMs_))
         ArmFlushTimer();
 }
 

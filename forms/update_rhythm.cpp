@@ -16,8 +16,9 @@ constexpr double kBehindIntervalMs = 250;
 
 } // namespace
 
-bool UpdateRhythm::Changed(double nowMs, std::uint32_t queuedMs) {
+bool UpdateRhythm::Changed(double nowMs, std::uint32_t queuedMs, std::uint32_t elsewhereMs) {
     behind_ = queuedMs >= kBehindMs;
+    behindElsewhere_ = elsewhereMs >= kBehindMs;
     const bool afterQuietSpell = nowMs - lastChangeMs_ >= kQuietSpellMs;
     lastChangeMs_ = nowMs;
     if (pending_)
@@ -40,7 +41,7 @@ double UpdateRhythm::DueMs(bool queueRead) const {
         return quietDue;
     double interval =
         std::clamp(costMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
-    if (behind_ && !queueRead)
+    if ((behind_ && !queueRead) || behindElsewhere_)
         interval = std::max(interval, kBehindIntervalMs);
     return std::max(quietDue, lastUpdateMs_ + interval);
 }

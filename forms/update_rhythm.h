@@ -10,7 +10,8 @@
 // A row whose message waited a quarter of a second in the queue is late whatever the list does:
 // the viewer is behind its reports, not in a passing burst. It then updates the list at most four
 // times a second, which leaves the thread to catching up; once its queue is read, the pace is
-// the usual one again, so the last rows of a backlog do not wait for it.
+// the usual one again, so the last rows of a backlog do not wait for it. Rows read on another
+// thread (whose queue cannot be seen read) keep the slower pace while their reports were late.
 // Window-free: times come in as milliseconds on one clock.
 #include <cstdint>
 
@@ -18,9 +19,10 @@ namespace forms {
 
 class UpdateRhythm {
 public:
-    // A row changed at `nowMs`; the message that brought it waited `queuedMs` in the queue.
-    // False when an update was already pending.
-    bool Changed(double nowMs, std::uint32_t queuedMs);
+    // A row changed at `nowMs`; the message that brought it waited `queuedMs` in this thread's
+    // queue, and the report it was read from `elsewhereMs` in another thread's (whose queue this
+    // thread cannot see read). False when an update was already pending.
+    bool Changed(double nowMs, std::uint32_t queuedMs, std::uint32_t elsewhereMs = 0);
     // What waited for an edit or a menu is due now, whether or not a row is pending.
     void DueNow(double nowMs);
     bool Pending() const { return pending_; }
@@ -38,8 +40,9 @@ private:
     bool afterQuietSpell_ = false;
     double lastChangeMs_ = -1e9; // long ago: the first row comes after a quiet spell
     double lastUpdateMs_ = -1e9;
-    double costMs_ = 0; // of the latest updates, drawing included
-    bool behind_ = false;
+    double costMs_ = 0;            // of the latest updates, drawing included
+    bool behind_ = false;          // of this thread's queue
+    bool behindElsewhere_ = false; // of another thread's
 };
 
 } // namespace forms

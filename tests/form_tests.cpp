@@ -1056,3 +1056,47 @@ TEST(Form1ListUpdates, BehindItsQueueTheListIsUpdatedSeldomAndTheLastRowsOnceThe
     EXPECT_LT(lastUpdateMs - updates.back(), 180);
     form.DestroyHandle();
 }
+
+TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldom) {
+    constexpr int kReports = 9000;
+    TForm1 form(kReports + 10);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
+    testing_support::ChildProcess helper =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold LateToTheReader 60000");
+    HWND late = nullptr;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return (late = FindWindowW(L"LateToTheReader", nullptr)) != nullptr; }, 10000));
+    const HWND list = form.ListView1->Handle();
+    const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
+    // Posted far faster than the reader reads another program's windows: most wait long in its
+    // queue, while this thread's own queue holds only its wake-ups.
+    for (int i = 0; i < kReports; ++i)
+        ASSERT_TRUE(PostMessageW(reader, WM_APP + 1, reinterpret_cast<WPARAM>(late), 0));
+    const DWORD start = GetTickCount();
+    std::vector<DWORD> updates; // after the first 800 ms, when the reader is well behind
+    int lastCount = shown();
+    while (GetTickCount() - start < 2500 && shown() < kReports) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        DispatchMessageW(&message);
+        form.FlushIfOverdue();
+        // The update that shows the last rows comes once the reader has caught up.
+        if (shown() != lastCount && shown() < kReports) {
+            lastCount = shown();
+            if (GetTickCount() - start >= 800)
+                updates.push_back(GetTickCount());
+        }
+    }
+    form.Button2Click(nullptr);
+    helper.Kill();
+    ASSERT_GE(updates.size(), 3u) << "the reader was not behind for long";
+    for (std::size_t i = 1; i < updates.size(); ++i)
+        EXPECT_GE(updates[i] - updates[i - 1], 200u) << "update " << i;
+    form.DestroyHandle();
+}

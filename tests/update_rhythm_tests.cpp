@@ -82,6 +82,18 @@ TEST(UpdateRhythmTest, BehindItsQueueTheListIsUpdatedFourTimesASecondUntilTheQue
     EXPECT_NEAR(rhythm.DueMs(false), 5075, 0.1);
 }
 
+TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceThoughThisQueueIsRead) {
+    UpdateRhythm rhythm = Busy(7.5);
+    rhythm.Changed(5002, 0, 249);
+    EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1);
+    rhythm.Changed(5003, 0, 250);
+    EXPECT_NEAR(rhythm.DueMs(true), 5250, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
+    // Rows whose reports did not wait there end it.
+    rhythm.Changed(5004, 0, 0);
+    EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1);
+}
+
 TEST(UpdateRhythmTest, WhatWaitedForAnEditIsDueAtOnce) {
     UpdateRhythm rhythm = Busy(20, 1000);
     rhythm.DueNow(5040);

@@ -98,9 +98,12 @@ void TForm1::RowsHandedOver(forms::TMessage &) {
 void TForm1::AddHandedOverRows() {
     if (reader_ == nullptr)
         return;
+    // How late the reader is, for the list's pace: the rows come from its queue, not this one's.
+    ListView1->ReportsWaited(reader_->LatestReportWaitMs());
     reader_->TakeRows().ForEach([this](ReadRow &row) {
         AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts, &row.Process);
     });
+    ListView1->ReportsWaited(0);
     // A row the hand-over refused is a row the list did not get, as if the list had refused it.
     if (reader_->TakeRefused()) {
         title_.SetListFull();

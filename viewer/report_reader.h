@@ -11,6 +11,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+
 class ReportReader {
 public:
     // Reports arrive as `hookMessage` and, when not 0, `libraryMessage`; `wakeMessage` is posted
@@ -38,6 +41,10 @@ public:
     bool TakeRefused() { return rows_.TakeRefused(); }
     // Reports since the last call whose window was gone before it could be read.
     std::uint64_t TakeGone() { return rows_.TakeGone(); }
+    // How long the latest report read had waited in the reader's queue, in milliseconds.
+    std::uint32_t LatestReportWaitMs() const {
+        return latestWaitMs_.load(std::memory_order_relaxed);
+    }
 
     // How the wake-up is posted; a test may make it fail, as a full queue does on Windows.
     static BOOL(WINAPI *PostWakeUp)(HWND, UINT, WPARAM, LPARAM);
@@ -69,4 +76,5 @@ private:
     bool result_ = false;
     bool quitting_ = false;
     bool retrying_ = false; // the retry timer runs
+    std::atomic<std::uint32_t> latestWaitMs_{0};
 };

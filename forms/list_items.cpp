@@ -85,7 +85,7 @@ std::optional<TListItem> TListItems::Add() {
     const std::optional<std::size_t> index = list_.rows_.Append();
     if (!index)
         return std::nullopt;
-    list_.RowsChanged();
+    list_.RowAdded();
     return TListItem(list_, *index);
 }
 

@@ -63,11 +63,16 @@ void TListView::EnsureVisible(std::size_t index, bool partialOK) {
         SendMessageW(handle_, LVM_ENSUREVISIBLE, shown, partialOK);
 }
 
-void TListView::RowsChanged() {
+void TListView::RowAdded() {
     // The message being handled brought the row; its time is the system's, set when it was posted.
     const auto queued =
         static_cast<std::uint32_t>(GetTickCount() - static_cast<DWORD>(GetMessageTime()));
-    if (rhythm_.Changed(NowMs(), queued, reportsWaitedMs_))
+    rhythm_.Late(queued, reportsWaitedMs_);
+    RowsChanged();
+}
+
+void TListView::RowsChanged() {
+    if (rhythm_.Changed(NowMs()))
         ArmFlushTimer();
 }
 

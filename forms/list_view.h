@@ -123,6 +123,8 @@ private:
     void EditFocusedRow();
     void EnsureVisible(std::size_t index, bool partialOK);
     void RowsChanged();
+    // A row was appended; it also tells the rhythm how late its report is.
+    void RowAdded();
     // Decides the rows that came since, in order, up to the first Undecided one.
     void DecideNewRows();
     // The row shown at the control's `index`.

@@ -16,9 +16,12 @@ constexpr double kBehindIntervalMs = 250;
 
 } // namespace
 
-bool UpdateRhythm::Changed(double nowMs, std::uint32_t queuedMs, std::uint32_t elsewhereMs) {
+void UpdateRhythm::Late(std::uint32_t queuedMs, std::uint32_t elsewhereMs) {
     behind_ = queuedMs >= kBehindMs;
     behindElsewhere_ = elsewhereMs >= kBehindMs;
+}
+
+bool UpdateRhythm::Changed(double nowMs) {
     const bool afterQuietSpell = nowMs - lastChangeMs_ >= kQuietSpellMs;
     lastChangeMs_ = nowMs;
     if (pending_)

@@ -19,10 +19,12 @@ namespace forms {
 
 class UpdateRhythm {
 public:
-    // A row changed at `nowMs`; the message that brought it waited `queuedMs` in this thread's
-    // queue, and the report it was read from `elsewhereMs` in another thread's (whose queue this
-    // thread cannot see read). False when an update was already pending.
-    bool Changed(double nowMs, std::uint32_t queuedMs, std::uint32_t elsewhereMs = 0);
+    // How long the report of the newest row waited: `queuedMs` in this thread's queue (the
+    // message that brought it), `elsewhereMs` in another thread's, whose queue this thread cannot
+    // see read. Kept until the next row's.
+    void Late(std::uint32_t queuedMs, std::uint32_t elsewhereMs = 0);
+    // A row changed at `nowMs`. False when an update was already pending.
+    bool Changed(double nowMs);
     // What waited for an edit or a menu is due now, whether or not a row is pending.
     void DueNow(double nowMs);
     bool Pending() const { return pending_; }

@@ -14,12 +14,13 @@ using forms::UpdateRhythm;
 UpdateRhythm Busy(double costMs, std::uint32_t queuedMs = 0) {
     UpdateRhythm rhythm;
     for (double start = 3900; start <= 5000; start += 100) {
-        rhythm.Changed(start - 10, 0);
+        rhythm.Changed(start - 10);
         rhythm.Began(start);
         rhythm.Ended(start + costMs);
     }
-    rhythm.Changed(5000.5, 0);
-    rhythm.Changed(5001, queuedMs);
+    rhythm.Changed(5000.5);
+    rhythm.Late(queuedMs);
+    rhythm.Changed(5001);
     return rhythm;
 }
 
@@ -28,15 +29,15 @@ UpdateRhythm Busy(double costMs, std::uint32_t queuedMs = 0) {
 TEST(UpdateRhythmTest, ARowAfterAQuietSpellIsDueSoonWhateverUpdatesCost) {
     UpdateRhythm rhythm;
     EXPECT_FALSE(rhythm.Pending());
-    EXPECT_TRUE(rhythm.Changed(1000, 0)) << "the first row asks for the update";
-    EXPECT_FALSE(rhythm.Changed(1005, 0)) << "a second one finds it pending";
+    EXPECT_TRUE(rhythm.Changed(1000)) << "the first row asks for the update";
+    EXPECT_FALSE(rhythm.Changed(1005)) << "a second one finds it pending";
     EXPECT_TRUE(rhythm.Pending());
     EXPECT_DOUBLE_EQ(rhythm.DueMs(false), 1024);
     rhythm.Began(1024);
     rhythm.Ended(1224); // a costly update
     EXPECT_FALSE(rhythm.Pending());
     // 50 ms after the row before it, a row is a first one again.
-    rhythm.Changed(1300, 0);
+    rhythm.Changed(1300);
     EXPECT_DOUBLE_EQ(rhythm.DueMs(false), 1324);
 }
 
@@ -76,21 +77,27 @@ TEST(UpdateRhythmTest, BehindItsQueueTheListIsUpdatedFourTimesASecondUntilTheQue
         // Once the queue is read, what is left is shown at the usual pace.
         EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1) << "queued " << c.queuedMs;
     }
-    // A row that did not wait ends it.
+    // A change that is no new row leaves it; a row that did not wait ends it.
     UpdateRhythm rhythm = Busy(7.5, 1000);
-    rhythm.Changed(5040, 0);
+    rhythm.Changed(5030);
+    EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
+    rhythm.Late(0);
+    rhythm.Changed(5040);
     EXPECT_NEAR(rhythm.DueMs(false), 5075, 0.1);
 }
 
 TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceThoughThisQueueIsRead) {
     UpdateRhythm rhythm = Busy(7.5);
-    rhythm.Changed(5002, 0, 249);
+    rhythm.Late(0, 249);
+    rhythm.Changed(5002);
     EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1);
-    rhythm.Changed(5003, 0, 250);
+    rhythm.Late(0, 250);
+    rhythm.Changed(5003);
     EXPECT_NEAR(rhythm.DueMs(true), 5250, 0.1);
     EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
     // Rows whose reports did not wait there end it.
-    rhythm.Changed(5004, 0, 0);
+    rhythm.Late(0, 0);
+    rhythm.Changed(5004);
     EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1);
 }
 

@@ -98,7 +98,7 @@ void TForm1::RowsHandedOver(forms::TMessage &) {
 void TForm1::AddHandedOverRows() {
     if (reader_ == nullptr)
         return;
-    // How late the reader is, for the list's pace: the rows come from its queue, not this one's.
+    // How late the reader is, for the list's pace: these rows come from its queue, not this one's.
     ListView1->ReportsWaited(reader_->LatestReportWaitMs());
     reader_->TakeRows().ForEach([this](ReadRow &row) {
         AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts, &row.Process);

@@ -12,42 +12,33 @@ namespace forms {
 
 namespace {
 
-// A region that a handle closes on every path.
-class Region {
+// A drawing object that a handle deletes on every path.
+template <class Handle> class GdiObject {
 public:
-    Region() : region_(CreateRectRgn(0, 0, 0, 0)) {}
-    explicit Region(const RECT &rect) : region_(CreateRectRgnIndirect(&rect)) {}
-    ~Region() {
-        if (region_ != nullptr)
-            DeleteObject(region_);
+    explicit GdiObject(Handle object) : object_(object) {}
+    ~GdiObject() {
+        if (object_ != nullptr)
+            DeleteObject(object_);
     }
-    Region(const Region &) = delete;
-    Region &operator=(const Region &) = delete;
-    HRGN get() const { return region_; }
-    void Add(HRGN other) { CombineRgn(region_, region_, other, RGN_OR); }
+    GdiObject(const GdiObject &) = delete;
+    GdiObject &operator=(const GdiObject &) = delete;
+    Handle get() const { return object_; }
+
+private:
+    Handle object_;
+};
+
+using Bitmap = GdiObject<HBITMAP>;
+
+class Region : public GdiObject<HRGN> {
+public:
+    Region() : GdiObject(CreateRectRgn(0, 0, 0, 0)) {}
+    explicit Region(const RECT &rect) : GdiObject(CreateRectRgnIndirect(&rect)) {}
+    void Add(HRGN other) { CombineRgn(get(), get(), other, RGN_OR); }
     void Add(const RECT &rect) {
         const Region added(rect);
         Add(added.get());
     }
-
-private:
-    HRGN region_;
-};
-
-// A bitmap that a handle deletes on every path.
-class Bitmap {
-public:
-    explicit Bitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-    ~Bitmap() {
-        if (bitmap_ != nullptr)
-            DeleteObject(bitmap_);
-    }
-    Bitmap(const Bitmap &) = delete;
-    Bitmap &operator=(const Bitmap &) = delete;
-    HBITMAP get() const { return bitmap_; }
-
-private:
-    HBITMAP bitmap_;
 };
 
 } // namespace

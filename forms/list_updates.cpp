@@ -1,6 +1,7 @@
 // How the list control learns of new rows: in batches, on a clock, with the selection, the focus
 // and the view that were asked for the rows it did not show yet.
 #include "forms/list_view.h"
+#include "forms/message_guard.h"
 #include "forms/update_drawing.h"
 
 #include <commctrl.h>
@@ -64,10 +65,8 @@ void TListView::EnsureVisible(std::size_t index, bool partialOK) {
 }
 
 void TListView::RowAdded() {
-    // The message being handled brought the row; its time is the system's, set when it was posted.
-    const auto queued =
-        static_cast<std::uint32_t>(GetTickCount() - static_cast<DWORD>(GetMessageTime()));
-    rhythm_.Late(queued, reportsWaitedMs_);
+    // The message being handled brought the row.
+    rhythm_.Late(QueuedMs(), reportsWaitedMs_);
     RowsChanged();
 }
 

@@ -114,4 +114,8 @@ bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object) {
     }
 }
 
+std::uint32_t QueuedMs() {
+    return GetTickCount() - static_cast<DWORD>(GetMessageTime());
+}
+
 } // namespace forms

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace forms {
 
 // While alive, this thread is destroying `window` itself: the destruction messages of it and of
@@ -54,5 +56,9 @@ void *BoundObject(HWND window, UINT message);
 
 // False when `message` to `window`, which serves `object`, must be dropped.
 bool IsGenuine(HWND window, UINT message, LPARAM lParam, const void *object);
+
+// How long the posted message this thread handles waited in its queue, in milliseconds: by the
+// time the system gave it when it was posted, which no sender chooses.
+std::uint32_t QueuedMs();
 
 } // namespace forms

@@ -329,6 +329,17 @@ HWND ReaderWindow() {
     return FindWindowExW(HWND_MESSAGE, nullptr, L"TVelloranReader", nullptr);
 }
 
+// A window of class `className` that `helper`, another program, holds for a minute; null when
+// it did not appear.
+HWND AnotherProgramsWindow(testing_support::ChildProcess &helper, const wchar_t *className) {
+    helper = testing_support::ChildProcess::Start(L"test_helper.exe",
+                                                  std::wstring(L"hold ") + className + L" 60000");
+    HWND window = nullptr;
+    testing_support::WaitUntil(
+        [&] { return (window = FindWindowW(className, nullptr)) != nullptr; }, 10000);
+    return window;
+}
+
 std::vector<std::wstring> CaptionsOf(forms::TListView &list) {
     std::vector<std::wstring> captions;
     for (std::size_t i = 0; i < list.Items.Count(); ++i)
@@ -997,11 +1008,9 @@ TEST(Form1ListUpdates, BehindItsQueueTheListIsUpdatedSeldomAndTheLastRowsOnceThe
     // Not shown: an update then costs little, and its pace is the rhythm's alone.
     ASSERT_TRUE(form.CreateHandle(true, false));
     // Another program's window: each report costs what reading it costs.
-    testing_support::ChildProcess helper =
-        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold LateReport 60000");
-    HWND late = nullptr;
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return (late = FindWindowW(L"LateReport", nullptr)) != nullptr; }, 10000));
+    testing_support::ChildProcess helper;
+    const HWND late = AnotherProgramsWindow(helper, L"LateReport");
+    ASSERT_NE(late, nullptr);
     const HWND list = form.ListView1->Handle();
     const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
     const auto nowMs = [] {
@@ -1064,11 +1073,9 @@ TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldom) {
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();
     ASSERT_NE(reader, nullptr);
-    testing_support::ChildProcess helper =
-        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold LateToTheReader 60000");
-    HWND late = nullptr;
-    ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return (late = FindWindowW(L"LateToTheReader", nullptr)) != nullptr; }, 10000));
+    testing_support::ChildProcess helper;
+    const HWND late = AnotherProgramsWindow(helper, L"LateToTheReader");
+    ASSERT_NE(late, nullptr);
     const HWND list = form.ListView1->Handle();
     const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
     // Posted far faster than the reader reads another program's windows: most wait long in its

@@ -195,9 +195,7 @@ LRESULT CALLBACK ReportReader::WindowProc(HWND window, UINT message, WPARAM wPar
         return 0;
     if (message == self->hookMessage_ ||
         (self->libraryMessage_ != 0 && message == self->libraryMessage_)) {
-        // The time of a posted message is the system's, set when it was posted.
-        self->latestWaitMs_.store(GetTickCount() - static_cast<DWORD>(GetMessageTime()),
-                                  std::memory_order_relaxed);
+        self->latestWaitMs_.store(forms::QueuedMs(), std::memory_order_relaxed);
         self->Read(reinterpret_cast<HWND>(wParam));
         return 0;
     }

@@ -13,6 +13,9 @@ constexpr double kShortestBusyIntervalMs = 25;
 constexpr double kLongestBusyIntervalMs = 80;
 constexpr std::uint32_t kBehindMs = 250;
 constexpr double kBehindIntervalMs = 250;
+constexpr double kFloodSpellMs = 1000;
+constexpr double kStretchMs = 500;
+constexpr int kFloodRowsAStretch = 250; // 500 a second
 
 } // namespace
 
@@ -24,12 +27,30 @@ void UpdateRhythm::Late(std::uint32_t queuedMs, std::uint32_t elsewhereMs) {
 bool UpdateRhythm::Changed(double nowMs) {
     const bool afterQuietSpell = nowMs - lastChangeMs_ >= kQuietSpellMs;
     lastChangeMs_ = nowMs;
+    CountForFlood(nowMs, afterQuietSpell);
     if (pending_)
         return false;
     pending_ = true;
     pendingSinceMs_ = nowMs;
     afterQuietSpell_ = afterQuietSpell;
     return true;
+}
+
+void UpdateRhythm::CountForFlood(double nowMs, bool afterQuietSpell) {
+    if (afterQuietSpell) {
+        spellStartMs_ = stretchStartMs_ = nowMs;
+        stretchRows_ = 0;
+    } else if (nowMs - stretchStartMs_ >= kStretchMs) {
+        // Within a spell each row comes within 50 ms of the one before: a stretch ends on time.
+        flooded_ = stretchRows_ >= kFloodRowsAStretch;
+        stretchStartMs_ = nowMs;
+        stretchRows_ = 0;
+    }
+    ++stretchRows_;
+}
+
+bool UpdateRhythm::Flooded() const {
+    return flooded_ && lastChangeMs_ - spellStartMs_ >= kFloodSpellMs;
 }
 
 void UpdateRhythm::DueNow(double nowMs) {
@@ -44,7 +65,7 @@ double UpdateRhythm::DueMs(bool queueRead) const {
         return quietDue;
     double interval =
         std::clamp(costMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
-    if ((behind_ && !queueRead) || behindElsewhere_)
+    if ((behind_ && !queueRead) || behindElsewhere_ || Flooded())
         interval = std::max(interval, kBehindIntervalMs);
     return std::max(quietDue, lastUpdateMs_ + interval);
 }

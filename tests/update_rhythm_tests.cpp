@@ -24,6 +24,29 @@ UpdateRhythm Busy(double costMs, std::uint32_t queuedMs = 0) {
     return rhythm;
 }
 
+// Rows every `stepMs` from `fromMs` for `lastingMs`, each update made when it is due and costing
+// 4 ms (40 ms apart at the usual pace). Returns the time of the last row.
+double Feed(UpdateRhythm &rhythm, double fromMs, double lastingMs, double stepMs) {
+    double now = fromMs;
+    for (int row = 0; row * stepMs < lastingMs; ++row) {
+        now = fromMs + row * stepMs;
+        if (rhythm.Pending() && now >= rhythm.DueMs(false)) {
+            rhythm.Began(now);
+            rhythm.Ended(now + 4);
+        }
+        rhythm.Changed(now);
+    }
+    return now;
+}
+
+// How long after an update at `atMs`, made while rows keep coming, the next one is due.
+double IntervalAfterUpdate(UpdateRhythm rhythm, double atMs) {
+    rhythm.Began(atMs);
+    rhythm.Ended(atMs + 4);
+    rhythm.Changed(atMs + 1);
+    return rhythm.DueMs(true) - atMs;
+}
+
 } // namespace
 
 TEST(UpdateRhythmTest, ARowAfterAQuietSpellIsDueSoonWhateverUpdatesCost) {
@@ -110,4 +133,38 @@ TEST(UpdateRhythmTest, WhatWaitedForAnEditIsDueAtOnce) {
     idle.DueNow(700);
     EXPECT_TRUE(idle.Pending());
     EXPECT_DOUBLE_EQ(idle.DueMs(true), 700);
+}
+
+TEST(UpdateRhythmTest, AFloodThatLastsASecondIsUpdatedFourTimesASecond) {
+    struct Case {
+        double stepMs;
+        double lastingMs;
+        double intervalMs;
+    };
+    const Case cases[] = {
+        {1, 1500, 250},  // 1,000 rows a second for a second and a half
+        {2, 1500, 250},  // 500 a second
+        {1, 900, 40},    // a burst that ends within the second
+        {2.5, 3000, 40}, // 400 a second is no flood
+        {40, 10000, 40}, // nor a steady stream, however long
+    };
+    for (const Case &c : cases) {
+        UpdateRhythm rhythm;
+        const double last = Feed(rhythm, 1000, c.lastingMs, c.stepMs);
+        EXPECT_NEAR(IntervalAfterUpdate(rhythm, last + 1), c.intervalMs, 0.5)
+            << "a row every " << c.stepMs << " ms for " << c.lastingMs << " ms";
+    }
+}
+
+TEST(UpdateRhythmTest, AfterAFloodTheUsualPaceComesBackOnceRowsSlowOrPause) {
+    UpdateRhythm slowing;
+    const double floodEnd = Feed(slowing, 1000, 2000, 1);
+    const double slowEnd = Feed(slowing, floodEnd + 30, 1100, 30);
+    EXPECT_NEAR(IntervalAfterUpdate(slowing, slowEnd + 1), 40, 0.5);
+
+    UpdateRhythm paused;
+    const double end = Feed(paused, 1000, 2000, 1);
+    // After a quiet spell a row is a first one again, and a burst after it is no flood.
+    const double burstEnd = Feed(paused, end + 60, 900, 1);
+    EXPECT_NEAR(IntervalAfterUpdate(paused, burstEnd + 1), 40, 0.5);
 }

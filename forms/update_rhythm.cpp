@@ -13,9 +13,10 @@ constexpr double kShortestBusyIntervalMs = 25;
 constexpr double kLongestBusyIntervalMs = 80;
 constexpr std::uint32_t kBehindMs = 250;
 constexpr double kBehindIntervalMs = 250;
-constexpr double kFloodSpellMs = 1000;
+constexpr double kFloodSpellMs = 5000;
+constexpr double kFloodQuietMs = 250; // rows that come in batches are one flood
 constexpr double kStretchMs = 500;
-constexpr int kFloodRowsAStretch = 250; // 500 a second
+constexpr double kFloodRowsASecond = 250;
 
 } // namespace
 
@@ -25,9 +26,10 @@ void UpdateRhythm::Late(std::uint32_t queuedMs, std::uint32_t elsewhereMs) {
 }
 
 bool UpdateRhythm::Changed(double nowMs) {
-    const bool afterQuietSpell = nowMs - lastChangeMs_ >= kQuietSpellMs;
+    const double sinceLastMs = nowMs - lastChangeMs_;
+    const bool afterQuietSpell = sinceLastMs >= kQuietSpellMs;
     lastChangeMs_ = nowMs;
-    CountForFlood(nowMs, afterQuietSpell);
+    CountForFlood(nowMs, sinceLastMs);
     if (pending_)
         return false;
     pending_ = true;
@@ -36,13 +38,12 @@ bool UpdateRhythm::Changed(double nowMs) {
     return true;
 }
 
-void UpdateRhythm::CountForFlood(double nowMs, bool afterQuietSpell) {
-    if (afterQuietSpell) {
-        spellStartMs_ = stretchStartMs_ = nowMs;
+void UpdateRhythm::CountForFlood(double nowMs, double sinceLastMs) {
+    if (sinceLastMs >= kFloodQuietMs) {
+        floodStartMs_ = stretchStartMs_ = nowMs;
         stretchRows_ = 0;
-    } else if (nowMs - stretchStartMs_ >= kStretchMs) {
-        // Within a spell each row comes within 50 ms of the one before: a stretch ends on time.
-        flooded_ = stretchRows_ >= kFloodRowsAStretch;
+    } else if (const double lastedMs = nowMs - stretchStartMs_; lastedMs >= kStretchMs) {
+        flooded_ = stretchRows_ >= kFloodRowsASecond * lastedMs / 1000;
         stretchStartMs_ = nowMs;
         stretchRows_ = 0;
     }
@@ -50,7 +51,7 @@ void UpdateRhythm::CountForFlood(double nowMs, bool afterQuietSpell) {
 }
 
 bool UpdateRhythm::Flooded() const {
-    return flooded_ && lastChangeMs_ - spellStartMs_ >= kFloodSpellMs;
+    return flooded_ && lastChangeMs_ - floodStartMs_ >= kFloodSpellMs;
 }
 
 void UpdateRhythm::DueNow(double nowMs) {

@@ -12,11 +12,13 @@
 // times a second, which leaves the thread to catching up; once its queue is read, the pace is
 // the usual one again, so the last rows of a backlog do not wait for it. Rows read on another
 // thread (whose queue cannot be seen read) keep the slower pace while their reports were late.
-// A flood that lasts (rows coming for a second at 500 a second or more) is updated four times a
-// second as well: nobody reads rows that fast, and every update takes from the reader, which
+// A flood that lasts (rows coming for five seconds at 250 a second or more) is updated four times
+// a second as well: nobody reads rows that fast, and every update takes from the reader, which
 // races the dying windows for their texts, a share of a machine that the flood has already
-// filled (under Wine, of the one server thread). A burst that ends within the second keeps the
-// usual pace, and the pace comes back within a second of the rows slowing.
+// filled (under Wine, of the one server thread). Rows read in batches, with pauses shorter than a
+// quarter of a second, are one flood. A burst, such as a program closing its thousand windows,
+// is over within a few seconds and keeps the usual pace; the pace comes back within a second of
+// the rows slowing.
 // Window-free: times come in as milliseconds on one clock.
 #include <cstdint>
 
@@ -42,7 +44,7 @@ public:
     void Ended(double endMs);
 
 private:
-    void CountForFlood(double nowMs, bool afterQuietSpell);
+    void CountForFlood(double nowMs, double sinceLastMs);
     bool Flooded() const;
 
     bool pending_ = false;
@@ -53,8 +55,9 @@ private:
     double costMs_ = 0;            // of the latest updates, drawing included
     bool behind_ = false;          // of this thread's queue
     bool behindElsewhere_ = false; // of another thread's
-    // The spell of rows that keep coming, and how many came in the latest stretch of it.
-    double spellStartMs_ = 0;
+    // The flood rows may be in (none came for a quarter of a second before it), and how many
+    // came in the latest stretch of it.
+    double floodStartMs_ = 0;
     double stretchStartMs_ = 0;
     int stretchRows_ = 0;
     bool flooded_ = false; // the stretch before was a flood's

@@ -135,17 +135,17 @@ TEST(UpdateRhythmTest, WhatWaitedForAnEditIsDueAtOnce) {
     EXPECT_DOUBLE_EQ(idle.DueMs(true), 700);
 }
 
-TEST(UpdateRhythmTest, AFloodThatLastsASecondIsUpdatedFourTimesASecond) {
+TEST(UpdateRhythmTest, AFloodThatLastsFiveSecondsIsUpdatedFourTimesASecond) {
     struct Case {
         double stepMs;
         double lastingMs;
         double intervalMs;
     };
     const Case cases[] = {
-        {1, 1500, 250},  // 1,000 rows a second for a second and a half
-        {2, 1500, 250},  // 500 a second
-        {1, 900, 40},    // a burst that ends within the second
-        {2.5, 3000, 40}, // 400 a second is no flood
+        {1, 6000, 250},  // 1,000 rows a second for six seconds
+        {4, 6000, 250},  // 250 a second
+        {1, 4500, 40},   // a burst that ends within five seconds
+        {5, 8000, 40},   // 200 a second is no flood
         {40, 10000, 40}, // nor a steady stream, however long
     };
     for (const Case &c : cases) {
@@ -156,15 +156,24 @@ TEST(UpdateRhythmTest, AFloodThatLastsASecondIsUpdatedFourTimesASecond) {
     }
 }
 
+TEST(UpdateRhythmTest, RowsReadInBatchesAreOneFlood) {
+    UpdateRhythm rhythm;
+    double last = 0;
+    // 100 rows in 50 ms, then nothing for 100 ms: 667 a second.
+    for (int batch = 0; batch < 40; ++batch)
+        last = Feed(rhythm, 1000 + batch * 150, 50, 0.5);
+    EXPECT_NEAR(IntervalAfterUpdate(rhythm, last + 1), 250, 0.5);
+}
+
 TEST(UpdateRhythmTest, AfterAFloodTheUsualPaceComesBackOnceRowsSlowOrPause) {
     UpdateRhythm slowing;
-    const double floodEnd = Feed(slowing, 1000, 2000, 1);
+    const double floodEnd = Feed(slowing, 1000, 6000, 1);
     const double slowEnd = Feed(slowing, floodEnd + 30, 1100, 30);
     EXPECT_NEAR(IntervalAfterUpdate(slowing, slowEnd + 1), 40, 0.5);
 
     UpdateRhythm paused;
-    const double end = Feed(paused, 1000, 2000, 1);
-    // After a quiet spell a row is a first one again, and a burst after it is no flood.
-    const double burstEnd = Feed(paused, end + 60, 900, 1);
+    const double end = Feed(paused, 1000, 6000, 1);
+    // After a quarter of a second without rows, a burst is no flood.
+    const double burstEnd = Feed(paused, end + 250, 4500, 1);
     EXPECT_NEAR(IntervalAfterUpdate(paused, burstEnd + 1), 40, 0.5);
 }

@@ -62,10 +62,11 @@ public:
     void FiltersChanged();
     // Rows waiting for their verdict may be decided now.
     void RowsMayBeDecided();
-    // The rows added until the next call come from reports that waited `ms` in another thread's
-    // queue (0: in none). The list is updated less often while they are late, as it is when the
-    // messages that bring rows to its own thread waited long.
-    void ReportsWaited(std::uint32_t ms) { reportsWaitedMs_ = ms; }
+    // The rows added until the next call come from reports read on another thread, which waited
+    // `ms` in its queue; or, with nothing, from messages to this thread. The list is updated less
+    // often while they are late, as it is when the messages that bring rows to its own thread
+    // waited long.
+    void ReportsWaited(std::optional<std::uint32_t> ms) { reportsWaitedMs_ = ms; }
     std::size_t ShownRowCount() const { return shownCount_; }
     // The decided rows that are not Uncounted.
     std::size_t CountedRowCount() const { return counted_; }
@@ -183,7 +184,7 @@ private:
     static constexpr std::size_t kUnknownRow = static_cast<std::size_t>(-2);
     std::size_t selectedRow_ = kNoRow; // as the control last reported it
     UpdateRhythm rhythm_;
-    std::uint32_t reportsWaitedMs_ = 0;
+    std::optional<std::uint32_t> reportsWaitedMs_;
     bool following_ = true;
     bool menuOpen_ = false;  // our context menu is open: the selection and view wait for it
     bool thumbHeld_ = false; // the user drags the scroll bar's thumb

@@ -20,9 +20,10 @@ constexpr double kFloodRowsASecond = 250;
 
 } // namespace
 
-void UpdateRhythm::Late(std::uint32_t queuedMs, std::uint32_t elsewhereMs) {
+void UpdateRhythm::Late(std::uint32_t queuedMs, std::optional<std::uint32_t> elsewhereMs) {
     behind_ = queuedMs >= kBehindMs;
-    behindElsewhere_ = elsewhereMs >= kBehindMs;
+    readElsewhere_ = elsewhereMs.has_value();
+    behindElsewhere_ = elsewhereMs.value_or(0) >= kBehindMs;
 }
 
 bool UpdateRhythm::Changed(double nowMs) {
@@ -66,7 +67,8 @@ double UpdateRhythm::DueMs(bool queueRead) const {
         return quietDue;
     double interval =
         std::clamp(costMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
-    if ((behind_ && !queueRead) || behindElsewhere_ || Flooded())
+    if ((behind_ && !queueRead) || behindElsewhere_ ||
+        (Flooded() && (readElsewhere_ || !queueRead)))
         interval = std::max(interval, kBehindIntervalMs);
     return std::max(quietDue, lastUpdateMs_ + interval);
 }

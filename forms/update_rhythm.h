@@ -15,21 +15,23 @@
 // A flood that lasts (rows coming for five seconds at 250 a second or more) is updated four times
 // a second as well: nobody reads rows that fast, and every update takes from the reader, which
 // races the dying windows for their texts, a share of a machine that the flood has already
-// filled (under Wine, of the one server thread). Rows read in batches, with pauses shorter than a
-// quarter of a second, are one flood. A burst, such as a program closing its thousand windows,
-// is over within a few seconds and keeps the usual pace; the pace comes back within a second of
-// the rows slowing.
-// Window-free: times come in as milliseconds on one clock.
+// filled (under Wine, of the one server thread). Of a flood of reports to this thread, whose
+// backlog it sees, the last rows come at the usual pace once its queue is read. Rows read in
+// batches, with pauses shorter than a quarter of a second, are one flood. A burst, such as a
+// program closing its thousand windows, is over within a few seconds and keeps the usual pace; the
+// pace comes back within a second of the rows slowing. Window-free: times come in as milliseconds
+// on one clock.
 #include <cstdint>
+#include <optional>
 
 namespace forms {
 
 class UpdateRhythm {
 public:
     // How long the report of the newest row waited: `queuedMs` in this thread's queue (the
-    // message that brought it), `elsewhereMs` in another thread's, whose queue this thread cannot
-    // see read. Kept until the next row's.
-    void Late(std::uint32_t queuedMs, std::uint32_t elsewhereMs = 0);
+    // message that brought it), and `elsewhereMs` in another thread's, whose queue this thread
+    // cannot see read, when another thread read it. Kept until the next row's.
+    void Late(std::uint32_t queuedMs, std::optional<std::uint32_t> elsewhereMs = std::nullopt);
     // A row changed at `nowMs`. False when an update was already pending.
     bool Changed(double nowMs);
     // What waited for an edit or a menu is due now, whether or not a row is pending.
@@ -55,6 +57,7 @@ private:
     double costMs_ = 0;            // of the latest updates, drawing included
     bool behind_ = false;          // of this thread's queue
     bool behindElsewhere_ = false; // of another thread's
+    bool readElsewhere_ = false;
     // The flood rows may be in (none came for a quarter of a second before it), and how many
     // came in the latest stretch of it.
     double floodStartMs_ = 0;

@@ -40,11 +40,18 @@ double Feed(UpdateRhythm &rhythm, double fromMs, double lastingMs, double stepMs
 }
 
 // How long after an update at `atMs`, made while rows keep coming, the next one is due.
-double IntervalAfterUpdate(UpdateRhythm rhythm, double atMs) {
+double IntervalAfterUpdate(UpdateRhythm rhythm, double atMs, bool queueRead = true) {
     rhythm.Began(atMs);
     rhythm.Ended(atMs + 4);
     rhythm.Changed(atMs + 1);
-    return rhythm.DueMs(true) - atMs;
+    return rhythm.DueMs(queueRead) - atMs;
+}
+
+// Rows read on another thread, whose reports came in time.
+UpdateRhythm FromTheReader() {
+    UpdateRhythm rhythm;
+    rhythm.Late(0, 0);
+    return rhythm;
 }
 
 } // namespace
@@ -149,15 +156,21 @@ TEST(UpdateRhythmTest, AFloodThatLastsFiveSecondsIsUpdatedFourTimesASecond) {
         {40, 10000, 40}, // nor a steady stream, however long
     };
     for (const Case &c : cases) {
-        UpdateRhythm rhythm;
-        const double last = Feed(rhythm, 1000, c.lastingMs, c.stepMs);
-        EXPECT_NEAR(IntervalAfterUpdate(rhythm, last + 1), c.intervalMs, 0.5)
+        UpdateRhythm reader = FromTheReader();
+        const double last = Feed(reader, 1000, c.lastingMs, c.stepMs);
+        EXPECT_NEAR(IntervalAfterUpdate(reader, last + 1), c.intervalMs, 0.5)
             << "a row every " << c.stepMs << " ms for " << c.lastingMs << " ms";
+        // Reports to this thread: the same while it reads them; once its queue is read, the last
+        // rows come at the usual pace.
+        UpdateRhythm own;
+        Feed(own, 1000, c.lastingMs, c.stepMs);
+        EXPECT_NEAR(IntervalAfterUpdate(own, last + 1, false), c.intervalMs, 0.5);
+        EXPECT_NEAR(IntervalAfterUpdate(own, last + 1, true), 40, 0.5);
     }
 }
 
 TEST(UpdateRhythmTest, RowsReadInBatchesAreOneFlood) {
-    UpdateRhythm rhythm;
+    UpdateRhythm rhythm = FromTheReader();
     double last = 0;
     // 100 rows in 50 ms, then nothing for 100 ms: 667 a second.
     for (int batch = 0; batch < 40; ++batch)
@@ -166,12 +179,12 @@ TEST(UpdateRhythmTest, RowsReadInBatchesAreOneFlood) {
 }
 
 TEST(UpdateRhythmTest, AfterAFloodTheUsualPaceComesBackOnceRowsSlowOrPause) {
-    UpdateRhythm slowing;
+    UpdateRhythm slowing = FromTheReader();
     const double floodEnd = Feed(slowing, 1000, 6000, 1);
     const double slowEnd = Feed(slowing, floodEnd + 30, 1100, 30);
     EXPECT_NEAR(IntervalAfterUpdate(slowing, slowEnd + 1), 40, 0.5);
 
-    UpdateRhythm paused;
+    UpdateRhythm paused = FromTheReader();
     const double end = Feed(paused, 1000, 6000, 1);
     // After a quarter of a second without rows, a burst is no flood.
     const double burstEnd = Feed(paused, end + 250, 4500, 1);

@@ -103,7 +103,7 @@ void TForm1::AddHandedOverRows() {
     reader_->TakeRows().ForEach([this](ReadRow &row) {
         AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts, &row.Process);
     });
-    ListView1->ReportsWaited(0);
+    ListView1->ReportsWaited(std::nullopt);
     // A row the hand-over refused is a row the list did not get, as if the list had refused it.
     if (reader_->TakeRefused()) {
         title_.SetListFull();

@@ -79,8 +79,8 @@ TEST(UpdateRhythmTest, WhileRowsKeepComingUpdatesAreTenTimesTheirCostApartWithin
     const Case cases[] = {
         {0.5, 25}, // cheap: as soon as the shortest interval allows
         {4, 40},
-        {7.5, 75},
-        {20, 80}, // costly: still seen within a tenth of a second
+        {5.5, 55},
+        {20, 60}, // costly: still seen within a tenth of a second
     };
     for (const Case &c : cases) {
         const UpdateRhythm rhythm = Busy(c.costMs);
@@ -96,31 +96,31 @@ TEST(UpdateRhythmTest, BehindItsQueueTheListIsUpdatedFourTimesASecondUntilTheQue
         double dueWhileReading;
     };
     const Case cases[] = {
-        {0, 5075},
-        {249, 5075}, // a passing burst
+        {0, 5055},
+        {249, 5055}, // a passing burst
         {250, 5250},
         {60000, 5250},
     };
     for (const Case &c : cases) {
-        const UpdateRhythm rhythm = Busy(7.5, c.queuedMs);
+        const UpdateRhythm rhythm = Busy(5.5, c.queuedMs);
         EXPECT_NEAR(rhythm.DueMs(false), c.dueWhileReading, 0.1) << "queued " << c.queuedMs;
         // Once the queue is read, what is left is shown at the usual pace.
-        EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1) << "queued " << c.queuedMs;
+        EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1) << "queued " << c.queuedMs;
     }
     // A change that is no new row leaves it; a row that did not wait ends it.
-    UpdateRhythm rhythm = Busy(7.5, 1000);
+    UpdateRhythm rhythm = Busy(5.5, 1000);
     rhythm.Changed(5030);
     EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
     rhythm.Late(0);
     rhythm.Changed(5040);
-    EXPECT_NEAR(rhythm.DueMs(false), 5075, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(false), 5055, 0.1);
 }
 
 TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceThoughThisQueueIsRead) {
-    UpdateRhythm rhythm = Busy(7.5);
+    UpdateRhythm rhythm = Busy(5.5);
     rhythm.Late(0, 249);
     rhythm.Changed(5002);
-    EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
     rhythm.Late(0, 250);
     rhythm.Changed(5003);
     EXPECT_NEAR(rhythm.DueMs(true), 5250, 0.1);
@@ -128,7 +128,7 @@ TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceThoughThisQue
     // Rows whose reports did not wait there end it.
     rhythm.Late(0, 0);
     rhythm.Changed(5004);
-    EXPECT_NEAR(rhythm.DueMs(true), 5075, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
 }
 
 TEST(UpdateRhythmTest, WhatWaitedForAnEditIsDueAtOnce) {

@@ -68,10 +68,11 @@ int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs, DWORD 
         std::printf("window %lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
         DestroyWindow(window);
     }
-    g_lingerMs = 0;
     PrintLoaded();
     std::fflush(stdout);
+    // The host lingers too: gone before the viewer read it, it would be counted in the title.
     DestroyWindow(host);
+    g_lingerMs = 0;
     Sleep(stayMs);
     return 0;
 }

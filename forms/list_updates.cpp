@@ -15,7 +15,7 @@ namespace forms {
 namespace {
 
 // The clock of the update rhythm: precise, where the timer may fire late by a tick.
-double NowMs() {
+double PreciseNowMs() {
     static const double ticksPerMs = [] {
         LARGE_INTEGER frequency;
         QueryPerformanceFrequency(&frequency);
@@ -28,7 +28,13 @@ double NowMs() {
 
 constexpr UINT_PTR kFlushTimer = 0x464C; // an id of our own among the control's timers
 
+double NowMs() {
+    return TListView::UpdateClock();
+}
+
 } // namespace
+
+double (*TListView::UpdateClock)() = PreciseNowMs;
 
 void TListView::SetItemState(std::size_t index, UINT mask, bool value) {
     // A row not decided yet: the state waits for it. (A new row has asked for an update.)
@@ -67,7 +73,15 @@ void TListView::EnsureVisible(std::size_t index, bool partialOK) {
 void TListView::RowAdded() {
     // The message being handled brought the row.
     rhythm_.Late(QueuedMs(), reportsWaitedMs_);
-    RowsChanged();
+    if (rhythm_.RowAdded(NowMs()))
+        ArmFlushTimer();
+}
+
+void TListView::ReaderCaughtUp() {
+    rhythm_.ElsewhereQueueRead();
+    // What was due at the slower pace may be due sooner now.
+    if (rhythm_.Pending())
+        ArmFlushTimer();
 }
 
 void TListView::RowsChanged() {

@@ -67,6 +67,12 @@ public:
     // often while they are late, as it is when the messages that bring rows to its own thread
     // waited long.
     void ReportsWaited(std::optional<std::uint32_t> ms) { reportsWaitedMs_ = ms; }
+    // That other thread has read its queue since the rows it handed over last: the last rows of
+    // its backlog are not kept to the slower pace.
+    void ReaderCaughtUp();
+    // Milliseconds on one clock, for the update rhythm; a test may set its own.
+    static double (*UpdateClock)();
+    const UpdateRhythm &Rhythm() const { return rhythm_; }
     std::size_t ShownRowCount() const { return shownCount_; }
     // The decided rows that are not Uncounted.
     std::size_t CountedRowCount() const { return counted_; }

@@ -1,6 +1,7 @@
 #include "forms/update_rhythm.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
@@ -24,13 +25,18 @@ void UpdateRhythm::Late(std::uint32_t queuedMs, std::optional<std::uint32_t> els
     behind_ = queuedMs >= kBehindMs;
     readElsewhere_ = elsewhereMs.has_value();
     behindElsewhere_ = elsewhereMs.value_or(0) >= kBehindMs;
+    elsewhereCaughtUp_ = false;
+}
+
+bool UpdateRhythm::RowAdded(double nowMs) {
+    CountForFlood(nowMs);
+    return Changed(nowMs);
 }
 
 bool UpdateRhythm::Changed(double nowMs) {
     const double sinceLastMs = nowMs - lastChangeMs_;
     const bool afterQuietSpell = sinceLastMs >= kQuietSpellMs;
     lastChangeMs_ = nowMs;
-    CountForFlood(nowMs, sinceLastMs);
     if (pending_)
         return false;
     pending_ = true;
@@ -39,7 +45,8 @@ bool UpdateRhythm::Changed(double nowMs) {
     return true;
 }
 
-void UpdateRhythm::CountForFlood(double nowMs, double sinceLastMs) {
+void UpdateRhythm::CountForFlood(double nowMs) {
+    const double sinceLastMs = nowMs - std::exchange(lastRowMs_, nowMs);
     if (sinceLastMs >= kFloodQuietMs) {
         floodStartMs_ = stretchStartMs_ = nowMs;
         stretchRows_ = 0;
@@ -52,7 +59,7 @@ void UpdateRhythm::CountForFlood(double nowMs, double sinceLastMs) {
 }
 
 bool UpdateRhythm::Flooded() const {
-    return flooded_ && lastChangeMs_ - floodStartMs_ >= kFloodSpellMs;
+    return flooded_ && lastRowMs_ - floodStartMs_ >= kFloodSpellMs;
 }
 
 void UpdateRhythm::DueNow(double nowMs) {
@@ -67,7 +74,7 @@ double UpdateRhythm::DueMs(bool queueRead) const {
         return quietDue;
     double interval =
         std::clamp(costMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
-    if ((behind_ && !queueRead) || behindElsewhere_ ||
+    if ((behind_ && !queueRead) || BehindElsewhere() ||
         (Flooded() && (readElsewhere_ || !queueRead)))
         interval = std::max(interval, kBehindIntervalMs);
     return std::max(quietDue, lastUpdateMs_ + interval);

@@ -11,7 +11,8 @@
 // the viewer is behind its reports, not in a passing burst. It then updates the list at most four
 // times a second, which leaves the thread to catching up; once its queue is read, the pace is
 // the usual one again, so the last rows of a backlog do not wait for it. Rows read on another
-// thread (whose queue cannot be seen read) keep the slower pace while their reports were late.
+// thread keep the slower pace while their reports were late, until that thread says it has read
+// its queue.
 // A flood that lasts (rows coming for five seconds at 250 a second or more) is updated four times
 // a second as well: nobody reads rows that fast, and every update takes from the reader, which
 // races the dying windows for their texts, a share of a machine that the flood has already
@@ -32,7 +33,14 @@ public:
     // message that brought it), and `elsewhereMs` in another thread's, whose queue this thread
     // cannot see read, when another thread read it. Kept until the next row's.
     void Late(std::uint32_t queuedMs, std::optional<std::uint32_t> elsewhereMs = std::nullopt);
-    // A row changed at `nowMs`. False when an update was already pending.
+    // The other thread has read its queue since it read the newest row's report.
+    void ElsewhereQueueRead() { elsewhereCaughtUp_ = true; }
+    // Rows read on another thread are kept to the slower pace: that thread is behind its queue.
+    bool BehindElsewhere() const { return behindElsewhere_ && !elsewhereCaughtUp_; }
+    // A row was added at `nowMs`; each row counts once towards a flood. False, as Changed.
+    bool RowAdded(double nowMs);
+    // A row changed at `nowMs` (a cell of a row already counted, say). False when an update was
+    // already pending.
     bool Changed(double nowMs);
     // What waited for an edit or a menu is due now, whether or not a row is pending.
     void DueNow(double nowMs);
@@ -46,7 +54,7 @@ public:
     void Ended(double endMs);
 
 private:
-    void CountForFlood(double nowMs, double sinceLastMs);
+    void CountForFlood(double nowMs);
     bool Flooded() const;
 
     bool pending_ = false;
@@ -58,8 +66,10 @@ private:
     bool behind_ = false;          // of this thread's queue
     bool behindElsewhere_ = false; // of another thread's
     bool readElsewhere_ = false;
+    bool elsewhereCaughtUp_ = false; // the other thread's queue was read after the newest row
     // The flood rows may be in (none came for a quarter of a second before it), and how many
     // came in the latest stretch of it.
+    double lastRowMs_ = -1e9;
     double floodStartMs_ = 0;
     double stretchStartMs_ = 0;
     int stretchRows_ = 0;

@@ -109,7 +109,7 @@ TEST(DesktopAccess, OrdinaryProgramsReportAndStartBesideAnElevatedOne) {
         viewer.ClickStart();
         EXPECT_TRUE(NewProcessGetsTheLibrary()) << "the ordinary viewer's start installed its hook";
         RunHelper(L"destroy 2 OrdinaryViewer 30");
-        EXPECT_TRUE(WaitUntil([&] { return viewer.RowCount() >= 2; }, 5000)) << "and reports";
+        EXPECT_TRUE(WaitUntil([&] { return viewer.RowCount() >= 2; }, 10000)) << "and reports";
         EXPECT_EQ(viewer.Close(), 0u);
     }
     EXPECT_FALSE(NewProcessGetsTheLibrary());

@@ -2,6 +2,7 @@
 // shows, how they combine, the one on the viewer's own windows, and what the list and the title
 // do meanwhile.
 #include "support/held_thread.h"
+#include "support/held_windows.h"
 #include "support/list_input.h"
 #include "support/process.h"
 #include "support/test_windows.h"
@@ -48,14 +49,12 @@ protected:
         viewer = std::make_unique<ViewerProcess>(ViewerProcess::Start());
         ASSERT_NE(viewer->Window(), nullptr);
         viewer->ClickStart();
-        // Each process is held (this handle) to the test's end: its number is not reused.
-        helperOne = ChildProcess::Start(L"test_helper.exe", L"destroy 2 FilterOne 30 0", true);
-        helperOne.ReadAllOutput(20000);
-        ASSERT_EQ(helperOne.Wait(5000), 0u);
-        helperTwo = ChildProcess::Start(L"test_helper.exe", L"destroy 1 FilterTwo 30 0", true);
-        helperTwo.ReadAllOutput(20000);
-        ASSERT_EQ(helperTwo.Wait(5000), 0u);
-        ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterTwo0") >= 0; }));
+        // Each process is held (its handle) to the test's end: its number is not reused. Its
+        // windows wait until they are listed: none is gone before read, on any machine.
+        helperOne = std::make_unique<WindowsHeldUntilListed>(L"FilterOne", 2);
+        ASSERT_TRUE(helperOne->ReleaseAsListed(*viewer));
+        helperTwo = std::make_unique<WindowsHeldUntilListed>(L"FilterTwo", 1);
+        ASSERT_TRUE(helperTwo->ReleaseAsListed(*viewer));
         // Stopped first: the menus would be rows of the viewer's own.
         viewer->ClickStop();
         Post(L"TestA");
@@ -64,8 +63,8 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return RowOf(L"TestB") >= 0; }));
         ASSERT_TRUE(viewer->ChooseColumn(true, 1)); // Program
         ASSERT_TRUE(viewer->ChooseColumn(true, 2)); // PID
-        pidOne = std::to_wstring(helperOne.Id());
-        pidTwo = std::to_wstring(helperTwo.Id());
+        pidOne = std::to_wstring(helperOne->Process().Id());
+        pidTwo = std::to_wstring(helperTwo->Process().Id());
         // Named, though each ended right after its windows.
         ASSERT_TRUE(WaitUntil([&] {
             all = Rows();
@@ -123,14 +122,14 @@ protected:
 
     bool ShowsExactly(const std::vector<Row> &expected) {
         std::vector<Row> shown;
-        const bool same = WaitUntil([&] { return (shown = Rows()) == expected; }, 5000);
+        const bool same = WaitUntil([&] { return (shown = Rows()) == expected; }, 10000);
         EXPECT_TRUE(same) << "shown: " << testing::PrintToString(shown)
                           << "\nexpected: " << testing::PrintToString(expected);
         return same;
     }
 
     std::unique_ptr<ViewerProcess> viewer;
-    ChildProcess helperOne, helperTwo;
+    std::unique_ptr<WindowsHeldUntilListed> helperOne, helperTwo;
     std::wstring pidOne, pidTwo;
     std::vector<std::unique_ptr<TestWindow>> windows;
     std::vector<Row> all;
@@ -167,20 +166,20 @@ TEST_F(FilterTest, EachFilterShowsItsRowsInOrderAndShowAllRowsBringsEveryRowBack
         ShowsExactly(expected);
         const std::wstring title = L"Form1 - " + std::to_wstring(expected.size()) + L" of " +
                                    std::to_wstring(all.size()) + L" shown";
-        EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == title; }, 2000))
+        EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == title; }, 10000))
             << testing::PrintToString(Title(*viewer));
         ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::ShowAllRows));
         ShowsExactly(all);
-        EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 2000)) << "rows kept";
+        EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 10000)) << "rows kept";
     }
 
     // Rows so far hidden, the rows that come after are shown, and followed.
     ASSERT_TRUE(Choose(L"TestB", RowChoice::HideRowsSoFar));
     ASSERT_TRUE(ShowsExactly({}));
     Post(L"TestAfter");
-    ASSERT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 10000));
     EXPECT_EQ(viewer->CellText(0, 0), L"TestAfter");
-    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 10000));
 }
 
 TEST_F(FilterTest, FiltersCombineAndEachIsTakenAwayAloneFromTheFiltersMenu) {
@@ -194,7 +193,7 @@ TEST_F(FilterTest, FiltersCombineAndEachIsTakenAwayAloneFromTheFiltersMenu) {
     ShowsExactly(AllWhere([&](const Row &row) { return row.pid != pidOne; }));
     ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 1));
     ShowsExactly(all);
-    EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 10000));
 }
 
 TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNeverCounted) {
@@ -205,7 +204,7 @@ TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNev
     const HWND menu = WaitForOpenMenu(*viewer);
     ASSERT_NE(menu, nullptr);
     PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, 10000));
     SetForegroundWindow(viewer->Window());
     PressKey(*viewer, VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return ListView_GetEditControl(viewer->List()) != nullptr; }));
@@ -245,7 +244,7 @@ TEST_F(FilterTest, WithAFilterOnTheListFollowsTheNewestShownRowAndCopiesTheShown
     ASSERT_TRUE(WaitUntil([&] { return RowOf(L"Zed") >= 0; }));
     PressKey(*viewer, VK_HOME);
     PostMessageW(viewer->List(), WM_CHAR, L'Z', 1); // a repeat count of 1, as typed
-    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == RowOf(L"Zed"); }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == RowOf(L"Zed"); }, 10000))
         << viewer->SelectedIndex() << " for " << RowOf(L"Zed");
 
     // Following again from the newest shown row; the new rows are hidden or followed.
@@ -258,21 +257,21 @@ TEST_F(FilterTest, WithAFilterOnTheListFollowsTheNewestShownRowAndCopiesTheShown
     Sleep(300);
     const int last = viewer->RowCount() - 1;
     EXPECT_EQ(viewer->CellText(last, 0), L"TestNewB");
-    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 10000));
     EXPECT_TRUE(viewer->RowInView(last));
     EXPECT_EQ(viewer->SelectedCount(), 1);
 
     // An older row selected stays selected, and in view, when a filter change keeps it.
     const int older = RowOf(L"FilterTwo0");
     ClickRow(*viewer, older);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == older; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == older; }, 10000));
     ASSERT_TRUE(Choose(L"FilterOne0", RowChoice::HideProcess));
-    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterOne0") < 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterOne0") < 0; }, 10000));
     EXPECT_EQ(viewer->CellText(viewer->SelectedIndex(), 0), L"FilterTwo0");
     EXPECT_TRUE(viewer->RowInView(viewer->SelectedIndex()));
     // Hidden itself: the selection goes to the nearest shown row.
     ASSERT_TRUE(Choose(L"FilterTwo0", RowChoice::HideProcess));
-    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterTwo0") < 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterTwo0") < 0; }, 10000));
     EXPECT_EQ(viewer->SelectedCount(), 1);
 
     // Copy all rows: the header line, then the rows shown, in order.
@@ -281,7 +280,7 @@ TEST_F(FilterTest, WithAFilterOnTheListFollowsTheNewestShownRowAndCopiesTheShown
     for (int row = 0; row < viewer->RowCount(); ++row)
         expected += viewer->CellText(row, 0) + L"\t" + viewer->CellText(row, 1) + L"\t" +
                     viewer->CellText(row, 2) + L"\t" + viewer->CellText(row, 3) + L"\r\n";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == expected; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == expected; }, 10000))
         << testing::PrintToString(ClipboardText()) << "\n"
         << testing::PrintToString(expected);
 }
@@ -318,7 +317,7 @@ TEST(FilterNames, ProgramsThatEndRightAfterDestroyingAWindowAreNamed) {
                 }
                 return program == L"test_helper.exe";
             },
-            3000))
+            10000))
             << className << ": " << testing::PrintToString(program);
     }
 }

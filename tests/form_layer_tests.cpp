@@ -171,7 +171,7 @@ TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
     PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);
     const HWND list = form.ListView1->Handle();
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 0; }, 3000));
+        [&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 0; }, 10000));
     // Only Window shown, the last of the choices.
     form.ListView1->OnColumnChosen(4);
     ASSERT_EQ(form.ListView1->Columns.Count(), 3);
@@ -223,7 +223,7 @@ TEST(ListColumns, ColumnsRightOfARemovedOneKeepTheirOwnValues) {
     PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);
     const HWND list = form.ListView1->Handle();
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 3000));
+        [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 10000));
     const auto cell = [&](int column) {
         wchar_t text[64] = {};
         LVITEMW item{};

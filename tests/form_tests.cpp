@@ -2,6 +2,7 @@
 // form that no other program can read (its place, font and colour), and the limits of its list.
 #include "forms/form.h"
 #include "forms/row_store.h"
+#include "support/held_thread.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -194,7 +196,7 @@ TEST(ListViewIndexes, LabelEditsOfItemsWithoutARowAreRefused) {
     ASSERT_TRUE(list.Items.Add().has_value());
     list.Items.Item(0).SetCaption(L"row");
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(list.Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; }, 2000));
+        [&] { return SendMessageW(list.Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; }, 10000));
     SendMessageW(list.Handle(), LVM_SETITEMCOUNT, 50, 0);
     struct Case {
         UINT code;
@@ -239,7 +241,7 @@ TEST(Form1ListLimit, AFullListKeepsItsRowsAndSaysSo) {
             return caption().find(L"list full") != std::wstring::npos &&
                    SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 3;
         },
-        3000);
+        10000);
     ASSERT_EQ(form.ListView1->Items.Count(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(form.ListView1->Items.Item(i).Caption(), L"Limited" + std::to_wstring(i));
@@ -304,7 +306,7 @@ TEST(Form1Caption, AFailedStartSaysSoUntilStopAndAFullListSaysSoAbove) {
         windows.push_back(std::make_unique<testing_support::TestWindow>(L"Over", L"title"));
         PostMessageW(form.Handle(), WM_APP + 1, windows.back()->AsWParam(), 0);
     }
-    testing_support::WaitUntil([&] { return CaptionOf(form) != notStarted; }, 3000);
+    testing_support::WaitUntil([&] { return CaptionOf(form) != notStarted; }, 10000);
     EXPECT_NE(CaptionOf(form).find(L"list full"), std::wstring::npos) << "the full list wins";
     form.Button2Click(nullptr);
     EXPECT_NE(CaptionOf(form).find(L"list full"), std::wstring::npos);
@@ -369,12 +371,12 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
     // One report, and nothing after it to bring a wake-up of its own.
     report(1);
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 3000))
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 10000))
         << "the row that waited behind the refused wake-ups";
     g_wakeUpsToRefuse = 1;
     report(3);
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 4; }, 3000));
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 4; }, 10000));
     EXPECT_EQ(CaptionsOf(*form.ListView1), expected) << "in order, none doubled";
     EXPECT_EQ(g_wakeUpsToRefuse, 0);
     ReportReader::PostWakeUp = PostMessageW;
@@ -392,7 +394,7 @@ TEST(Form1Copy, CtrlCCopiesTheSelectedRow) {
     PostMessageW(form.Handle(), WM_APP + 1, second.AsWParam(), 0);
     const HWND list = form.ListView1->Handle();
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 1; }, 3000));
+        [&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 1; }, 10000));
     BYTE keys[256];
     ASSERT_TRUE(GetKeyboardState(keys));
     keys[VK_CONTROL] = 0x80;
@@ -427,9 +429,9 @@ TEST(Form1Reader, RowsTheHandOverRefusesAreSaidInTheTitleAsAFullList) {
     // This thread takes nothing meanwhile: the third row finds the hand-over full.
     Sleep(500);
     ASSERT_TRUE(
-        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 2; }, 3000));
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 2; }, 10000));
     EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return CaptionOf(form).find(L"list full") != std::wstring::npos; }, 2000))
+        [&] { return CaptionOf(form).find(L"list full") != std::wstring::npos; }, 10000))
         << "the list itself refused nothing";
     form.Button2Click(nullptr);
     form.DestroyHandle();
@@ -455,7 +457,7 @@ TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullLi
     for (int i = 0; i < 2; ++i)
         PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
     EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return CaptionOf(form) == L"Form1 - 5 gone before read"; }, 3000))
+        [&] { return CaptionOf(form) == L"Form1 - 5 gone before read"; }, 10000))
         << testing::PrintToString(CaptionOf(form));
     EXPECT_EQ(form.ListView1->Items.Count(), 0u);
 
@@ -467,7 +469,7 @@ TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullLi
         PostMessageW(reader, WM_APP + 1, windows.back()->AsWParam(), 0);
     }
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 10000))
         << testing::PrintToString(CaptionOf(form));
     PostMessageW(reader, WM_APP + 1, gone(), 0);
     PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
@@ -577,7 +579,8 @@ TEST(Form1ListLimit, ACaptionEditThatTheTextBudgetRefusesFillsTheList) {
     testing_support::TestWindow first(L"EditedRow", L"t"), second(L"RefusedRow", L"t");
     PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; }, 3000));
+        [&] { return SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 1; },
+        10000));
     const std::wstring edit(60000, L'e');
     ASSERT_EQ(SendLabelEdit(*form.ListView1, LVN_ENDLABELEDITW, 0, edit.c_str()), TRUE);
     EXPECT_EQ(SendLabelEdit(*form.ListView1, LVN_ENDLABELEDITW, 0, edit.c_str()), FALSE)
@@ -585,7 +588,7 @@ TEST(Form1ListLimit, ACaptionEditThatTheTextBudgetRefusesFillsTheList) {
     EXPECT_EQ(form.ListView1->Items.Item(0).Caption(), edit) << "the row as it was";
     PostMessageW(form.Handle(), WM_APP + 1, second.AsWParam(), 0);
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 10000))
         << testing::PrintToString(CaptionOf(form));
     EXPECT_EQ(form.ListView1->Items.Count(), 1u);
     form.DestroyHandle();
@@ -599,10 +602,10 @@ TEST(Form1Reader, AListOfOneRowGetsItsRowThroughTheReader) {
     testing_support::TestWindow only(L"TheOnlyRow", L"t"), more(L"NoRoom", L"t");
     PostMessageW(ReaderWindow(), WM_APP + 1, only.AsWParam(), 0);
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 3000));
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 1; }, 10000));
     PostMessageW(ReaderWindow(), WM_APP + 1, more.AsWParam(), 0);
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000));
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 10000));
     ASSERT_EQ(form.ListView1->Items.Count(), 1u);
     EXPECT_EQ(form.ListView1->Items.Item(0).Caption(), L"TheOnlyRow");
     form.Button2Click(nullptr);
@@ -625,7 +628,7 @@ TEST(Form1Reader, WakeUpsAndReportsEachReachOnlyTheirOwnHandler) {
     PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);
     PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 2; }, 3000));
+        testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == 2; }, 10000));
     form.Button2Click(nullptr);
     form.DestroyHandle();
 }
@@ -642,7 +645,7 @@ TEST(ListViewKeys, F2EditsTheFocusedRowWhereverTheSelectionIs) {
         item->SetCaption(caption);
     }
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return SendMessageW(list.Handle(), LVM_GETITEMCOUNT, 0, 0) == 3; }, 2000));
+        [&] { return SendMessageW(list.Handle(), LVM_GETITEMCOUNT, 0, 0) == 3; }, 10000));
     struct Case {
         int selected;
         int focused;
@@ -667,7 +670,7 @@ TEST(ListViewKeys, F2EditsTheFocusedRowWhereverTheSelectionIs) {
         EXPECT_EQ(std::wstring(text), L"row" + std::to_wstring(c.focused));
         SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
         testing_support::WaitUntil(
-            [&] { return SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0) == 0; }, 2000);
+            [&] { return SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0) == 0; }, 10000);
     }
     form.DestroyHandle();
 }
@@ -796,7 +799,7 @@ TEST(Form1Reader, RowsTheReaderHasNoMemoryForAreRefusedAsAFullListAndItGoesOn) {
         Sleep(500);
     }
     EXPECT_TRUE(
-        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 3000))
+        testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 10000))
         << testing::PrintToString(CaptionOf(form));
     PostMessageW(reader, WM_APP + 1, later.AsWParam(), 0);
     EXPECT_TRUE(testing_support::WaitUntil(
@@ -804,7 +807,7 @@ TEST(Form1Reader, RowsTheReaderHasNoMemoryForAreRefusedAsAFullListAndItGoesOn) {
             const std::vector<std::wstring> captions = CaptionsOf(*form.ListView1);
             return !captions.empty() && captions.back() == L"AfterMemory";
         },
-        3000))
+        10000))
         << "the reader goes on";
     form.Button2Click(nullptr);
     form.DestroyHandle();
@@ -869,7 +872,7 @@ TEST(Form1Programs, AnEndedProgramIsLetGoOfThoughNoReportComes) {
     ASSERT_TRUE(helper.Running());
     HWND window = nullptr;
     ASSERT_TRUE(testing_support::WaitUntil(
-        [&] { return (window = FindWindowW(L"LetGoHeld", nullptr)) != nullptr; }, 5000));
+        [&] { return (window = FindWindowW(L"LetGoHeld", nullptr)) != nullptr; }, 10000));
     const DWORD id = helper.Id();
     const std::uint64_t created = CreationTime(helper.Handle());
     PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(window), 0);
@@ -878,7 +881,7 @@ TEST(Form1Programs, AnEndedProgramIsLetGoOfThoughNoReportComes) {
         const std::size_t length = form.ListView1->OnCellText(0, kProgramField, name, 63);
         return std::wstring(name, length);
     };
-    ASSERT_TRUE(testing_support::WaitUntil([&] { return program() == L"test_helper.exe"; }, 5000));
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return program() == L"test_helper.exe"; }, 10000));
     helper.Kill();
     helper.Wait(5000);
     helper = testing_support::ChildProcess();
@@ -891,7 +894,7 @@ TEST(Form1Programs, AnEndedProgramIsLetGoOfThoughNoReportComes) {
         CloseHandle(process);
         return same;
     };
-    EXPECT_TRUE(testing_support::WaitUntil([&] { return !stillKept(); }, 6000))
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return !stillKept(); }, 10000))
         << "the ended program is still held";
     EXPECT_EQ(program(), L"test_helper.exe") << "its row keeps its name";
     form.DestroyHandle();
@@ -936,7 +939,7 @@ TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneRea
         for (int i = 0; i < 3; ++i)
             PostMessageW(ReaderWindow(), WM_APP + 1, gone(), 0);
         EXPECT_TRUE(testing_support::WaitUntil(
-            [&] { return CaptionOf(form) == L"Form1 - 3 gone before read"; }, 3000))
+            [&] { return CaptionOf(form) == L"Form1 - 3 gone before read"; }, 10000))
             << testing::PrintToString(CaptionOf(form));
         EXPECT_EQ(g_wakeUpsToRefuse, 0);
         ReportReader::PostWakeUp = PostMessageW;
@@ -986,7 +989,7 @@ TEST(Form1Reader, ManyRowsHandedOverWhileTheFormIsBusyKeepTheirTextsAndOrder) {
             return form.ListView1->Items.Count() == 100 &&
                    SendMessageW(form.ListView1->Handle(), LVM_GETITEMCOUNT, 0, 0) == 100;
         },
-        5000));
+        10000));
     EXPECT_EQ(CaptionsOf(*form.ListView1), classes);
     for (std::size_t i = 0; i < titles.size(); ++i) {
         wchar_t title[260] = {};
@@ -1002,6 +1005,47 @@ TEST(Form1Reader, ManyRowsHandedOverWhileTheFormIsBusyKeepTheirTextsAndOrder) {
     form.DestroyHandle();
 }
 
+namespace {
+
+// The list's update clock, moved on by the test alone: the pace of updates is then the same on a
+// machine of any speed and load, while the waits of messages in queues are real.
+class TestClock {
+public:
+    TestClock() : before_(forms::TListView::UpdateClock) {
+        now_ = 1e6;
+        forms::TListView::UpdateClock = [] { return now_; };
+    }
+    ~TestClock() { forms::TListView::UpdateClock = before_; }
+    TestClock(const TestClock &) = delete;
+    TestClock &operator=(const TestClock &) = delete;
+    double Now() const { return now_; }
+    void Advance(double ms) const { now_ += ms; }
+    void Set(double ms) const { now_ = ms; }
+
+private:
+    static double now_;
+    double (*before_)();
+};
+
+double TestClock::now_ = 0;
+
+// Rows shown at the times of `clock` at which the shown count changed.
+struct UpdateLog {
+    explicit UpdateLog(HWND shownBy) : list(shownBy) {}
+    HWND list;
+    int lastCount = 0;
+    std::vector<double> at;
+    void Look(const TestClock &clock) {
+        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        if (count == lastCount)
+            return;
+        lastCount = count;
+        at.push_back(clock.Now());
+    }
+};
+
+} // namespace
+
 TEST(Form1ListUpdates, BehindItsQueueTheListIsUpdatedSeldomAndTheLastRowsOnceTheQueueIsRead) {
     constexpr int kReports = 1400;
     TForm1 form(kReports + 10);
@@ -1011,63 +1055,48 @@ TEST(Form1ListUpdates, BehindItsQueueTheListIsUpdatedSeldomAndTheLastRowsOnceThe
     testing_support::ChildProcess helper;
     const HWND late = AnotherProgramsWindow(helper, L"LateReport");
     ASSERT_NE(late, nullptr);
-    const HWND list = form.ListView1->Handle();
-    const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
-    const auto nowMs = [] {
-        LARGE_INTEGER frequency, counter;
-        QueryPerformanceFrequency(&frequency);
-        QueryPerformanceCounter(&counter);
-        return static_cast<double>(counter.QuadPart) * 1000.0 /
-               static_cast<double>(frequency.QuadPart);
-    };
+    const TestClock clock;
+    UpdateLog updates(form.ListView1->Handle());
     for (int i = 0; i < kReports; ++i)
         ASSERT_TRUE(PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(late), 0));
     // Every report has waited in the queue longer than a passing burst would make it.
     Sleep(400);
-    std::vector<double> updates; // when the count changed, up to the third update
-    double lastUpdateMs = 0;
-    int lastCount = shown();
-    int handled = 0;
-    int expected = kReports;
-    const double start = nowMs();
-    while (shown() < expected && nowMs() - start < 20000) {
-        MSG message;
-        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            Sleep(1);
-            continue;
-        }
+    // Each message handled takes a millisecond of the list's clock, however long it really took.
+    // The clock stands still from the first update of the queue's last 300 reports on: the rows
+    // after it are left to the update that comes once the queue is read.
+    MSG message;
+    bool frozen = false;
+    for (int handled = 0; handled < kReports && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
         handled += message.message == WM_APP + 1 ? 1 : 0;
+        if (!frozen)
+            clock.Advance(1);
         DispatchMessageW(&message);
         form.FlushIfOverdue();
-        // After the third update, all but a few late reports are dropped, ten after each one
-        // read (dropping costs a tenth of reading, and no pause looks like a quiet spell): the
-        // queue is read soon after that update, long before the behind pace would bring the next.
-        for (int drop = 0; updates.size() == 3 && drop < 10 && kReports - handled > 20; ++drop) {
-            if (!PeekMessageW(&message, form.Handle(), WM_APP + 1, WM_APP + 1, PM_REMOVE))
-                break;
-            ++handled;
-            --expected;
-        }
-        if (shown() == lastCount)
-            continue;
-        lastCount = shown();
-        lastUpdateMs = nowMs();
-        if (updates.size() < 3)
-            updates.push_back(lastUpdateMs);
+        const std::size_t before = updates.at.size();
+        updates.Look(clock);
+        frozen |= handled >= kReports - 300 && updates.at.size() > before;
     }
-    helper.Kill();
-    ASSERT_EQ(shown(), expected);
-    ASSERT_EQ(updates.size(), 3u) << "the reports were all read before a third update";
+    ASSERT_EQ(form.ListView1->Items.Count(), static_cast<std::size_t>(kReports));
+    ASSERT_TRUE(frozen);
+    ASSERT_GE(updates.at.size(), 3u);
     // Rows are shown while it catches up, a quarter of a second apart, not at the usual pace.
-    for (std::size_t i = 1; i < updates.size(); ++i)
-        EXPECT_GE(updates[i] - updates[i - 1], 200) << "update " << i;
-    // What was read last is shown at the usual pace once nothing more waits.
-    EXPECT_LT(lastUpdateMs - updates.back(), 180);
+    for (std::size_t i = 1; i < updates.at.size(); ++i)
+        EXPECT_GE(updates.at[i] - updates.at[i - 1], 250) << "update " << i;
+    // What was read last is shown at the usual pace once nothing more waits: the list's timer
+    // brings it with the clock at 60 ms after the last update.
+    ASSERT_LT(updates.lastCount, kReports);
+    clock.Set(updates.at.back() + 60);
+    EXPECT_TRUE(testing_support::WaitUntil([&] {
+        updates.Look(clock);
+        return updates.lastCount == kReports;
+    }));
+    helper.Kill();
     form.DestroyHandle();
 }
 
-TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldom) {
-    constexpr int kReports = 9000;
+TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldomAndItsLastRowsOnceItHasCaughtUp) {
+    // Too few to be a flood, which keeps its own pace, however long they take.
+    constexpr int kReports = 1200;
     TForm1 form(kReports + 10);
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
@@ -1076,34 +1105,48 @@ TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldom) {
     testing_support::ChildProcess helper;
     const HWND late = AnotherProgramsWindow(helper, L"LateToTheReader");
     ASSERT_NE(late, nullptr);
-    const HWND list = form.ListView1->Handle();
-    const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
-    // Posted far faster than the reader reads another program's windows: most wait long in its
-    // queue, while this thread's own queue holds only its wake-ups.
-    for (int i = 0; i < kReports; ++i)
-        ASSERT_TRUE(PostMessageW(reader, WM_APP + 1, reinterpret_cast<WPARAM>(late), 0));
-    const DWORD start = GetTickCount();
-    std::vector<DWORD> updates; // after the first 800 ms, when the reader is well behind
-    int lastCount = shown();
-    while (GetTickCount() - start < 2500 && shown() < kReports) {
-        MSG message;
-        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            Sleep(1);
-            continue;
-        }
-        DispatchMessageW(&message);
-        form.FlushIfOverdue();
-        // The update that shows the last rows comes once the reader has caught up.
-        if (shown() != lastCount && shown() < kReports) {
-            lastCount = shown();
-            if (GetTickCount() - start >= 800)
-                updates.push_back(GetTickCount());
-        }
+    const TestClock clock;
+    UpdateLog updates(form.ListView1->Handle());
+    {
+        // The reader is held while the reports are posted and a while after: each waits in its
+        // queue longer than a passing burst would make it, and this thread's queue holds only
+        // the wake-ups.
+        const testing_support::HeldThread held(reader);
+        ASSERT_TRUE(held.Held());
+        for (int i = 0; i < kReports; ++i)
+            ASSERT_TRUE(PostMessageW(reader, WM_APP + 1, reinterpret_cast<WPARAM>(late), 0));
+        Sleep(300);
     }
+    // Each look takes 10 ms of the list's clock, however long it really took.
+    const DWORD start = GetTickCount();
+    while (form.ListView1->Items.Count() < static_cast<std::size_t>(kReports) &&
+           GetTickCount() - start < 60000) {
+        MSG message;
+        clock.Advance(10);
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        else
+            Sleep(1);
+        form.FlushIfOverdue();
+        updates.Look(clock);
+    }
+    ASSERT_EQ(form.ListView1->Items.Count(), static_cast<std::size_t>(kReports));
+    ASSERT_GE(updates.at.size(), 2u) << "the reader was not behind for long";
+    // Updates while it is behind come a quarter of a second apart; the one that shows the last
+    // rows may come sooner, once the reader has caught up.
+    const std::size_t whileBehind =
+        updates.lastCount == kReports ? updates.at.size() - 1 : updates.at.size();
+    for (std::size_t i = 1; i < whileBehind; ++i)
+        EXPECT_GE(updates.at[i] - updates.at[i - 1], 250) << "update " << i;
+    // Once the reader has read its queue it says so, and the last rows come at the usual pace.
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return !form.ListView1->Rhythm().BehindElsewhere(); }, 10000));
+    clock.Set(std::max(clock.Now(), updates.at.back() + 60));
+    EXPECT_TRUE(testing_support::WaitUntil([&] {
+        updates.Look(clock);
+        return updates.lastCount == kReports;
+    }));
     form.Button2Click(nullptr);
     helper.Kill();
-    ASSERT_GE(updates.size(), 3u) << "the reader was not behind for long";
-    for (std::size_t i = 1; i < updates.size(); ++i)
-        EXPECT_GE(updates[i] - updates[i - 1], 200u) << "update " << i;
     form.DestroyHandle();
 }

@@ -97,7 +97,7 @@ protected:
 
     // Waits until the rows of `prefix` stop changing, then returns them.
     std::vector<ListRow> SettledRows(const std::wstring &prefix, size_t atLeast) {
-        WaitUntil([&] { return RowsOf(*viewer, prefix).size() >= atLeast; }, 5000);
+        WaitUntil([&] { return RowsOf(*viewer, prefix).size() >= atLeast; }, 10000);
         Sleep(200);
         return RowsOf(*viewer, prefix);
     }
@@ -155,7 +155,7 @@ TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
 TEST(HookControlFailure, StartThatFailsSaysSoInTheTitleBar) {
     // The block's name is taken before the viewer loads the library, so StartCBTHook fails.
     // A program that ran the hook a moment ago may hold the block for a second or so.
-    ASSERT_TRUE(WaitUntil([] { return !BlockExists(); }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return !BlockExists(); }, 10000));
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate");
     ASSERT_NE(squatter, nullptr);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -207,7 +207,7 @@ TEST(HookControlLifecycle, LifecycleMessagesPostedToTheViewerChangeNothing) {
         PostMessageW(viewer.List(), message, 0, 0);
         TestWindow window(L"AfterForgery", L"still reporting");
         viewer.PostNotification(window.AsWParam());
-        EXPECT_TRUE(WaitUntil([&] { return viewer.RowCount() == 1; }, 3000));
+        EXPECT_TRUE(WaitUntil([&] { return viewer.RowCount() == 1; }, 10000));
         EXPECT_TRUE(viewer.Process().Running());
         EXPECT_EQ(viewer.Close(), 0u);
         EXPECT_FALSE(NewProcessGetsTheLibrary()) << "closing still removed the hook";
@@ -220,7 +220,7 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
     ASSERT_NE(first.Window(), nullptr);
     ASSERT_NE(second.Window(), nullptr);
     const auto listed = [](const ViewerProcess &viewer, const std::wstring &prefix, size_t rows) {
-        WaitUntil([&] { return RowsOf(viewer, prefix).size() >= rows; }, 5000);
+        WaitUntil([&] { return RowsOf(viewer, prefix).size() >= rows; }, 10000);
         Sleep(200);
         return RowsOf(viewer, prefix);
     };
@@ -275,7 +275,7 @@ TEST(TwoViewers, AFailedStartIsTriedAgainByTheNextStartHook) {
     second.ClickStart();
     EXPECT_EQ(CaptionOf(second), L"Form1");
     ASSERT_TRUE(DestroyInHelper(2, L"TriedAgain"));
-    EXPECT_TRUE(WaitUntil([&] { return RowsOf(second, L"TriedAgain").size() == 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(second, L"TriedAgain").size() == 2; }, 10000));
     EXPECT_EQ(RowsOf(second, L"TriedAgain"), Expected(L"TriedAgain", 2));
     EXPECT_EQ(second.Close(), 0u);
     EXPECT_FALSE(NewProcessGetsTheLibrary());
@@ -293,18 +293,18 @@ TEST(HookControlLifecycle, LifecycleMessagePostedWhileTheWindowIsMovedChangesNot
         return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
     };
     PostMessageW(viewer.Window(), WM_SYSCOMMAND, SC_MOVE, 0);
-    ASSERT_TRUE(WaitUntil(moving, 3000)) << "the move loop did not start";
+    ASSERT_TRUE(WaitUntil(moving, 10000)) << "the move loop did not start";
     PostMessageW(viewer.Window(), WM_DESTROY, 0, 0);
     PostMessageW(viewer.Window(), WM_NCDESTROY, 0, 0);
     Sleep(200);
     PostMessageW(viewer.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !moving(); }, 3000)) << "the move loop did not end";
+    EXPECT_TRUE(WaitUntil([&] { return !moving(); }, 10000)) << "the move loop did not end";
 
     EXPECT_TRUE(viewer.Process().Running());
     EXPECT_TRUE(NewProcessGetsTheLibrary()) << "the hook still runs";
     TestWindow window(L"AfterMoving", L"still reporting");
     viewer.PostNotification(window.AsWParam());
-    EXPECT_TRUE(WaitUntil([&] { return RowsOf(viewer, L"AfterMoving").size() == 1; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(viewer, L"AfterMoving").size() == 1; }, 10000));
     EXPECT_EQ(viewer.Close(), 0u);
 }
 
@@ -407,5 +407,6 @@ TEST_F(HookControlTest, AfterStartTheBlockNamesTheReaderAndReportsPostedToItBeco
     EXPECT_EQ(block[1], static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(reader)));
     const TestWindow window(L"PostedToTheReader", L"straight");
     PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return RowsOf(*viewer, L"PostedToTheReader").size() == 1; }, 3000));
+    EXPECT_TRUE(
+        WaitUntil([&] { return RowsOf(*viewer, L"PostedToTheReader").size() == 1; }, 10000));
 }

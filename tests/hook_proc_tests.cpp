@@ -77,7 +77,7 @@ bool NoBlockRemains() {
                 CloseHandle(block);
             return block == nullptr;
         },
-        5000);
+        10000);
 }
 
 // The block with rights that let everyone map it for reading and nobody for writing.

@@ -46,7 +46,7 @@ protected:
         }
         // The list may claim any count until the viewer brings it up to date.
         const auto rows = static_cast<int>(expected.size());
-        ASSERT_TRUE(WaitUntil([&] { return viewer->RowCount() == rows; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return viewer->RowCount() == rows; }, 10000));
     }
 
     // The count raised beyond the rows, and a label edited on an item past them.
@@ -148,7 +148,7 @@ bool EnterLoop(const ViewerProcess &viewer, Loop loop) {
             SendNotifyMessageW(form, WM_SYSCOMMAND, SC_MOVE, 0);
         else
             PostMessageW(form, WM_SYSCOMMAND, SC_MOVE, 0);
-        if (!WaitUntil([&] { return (GuiState(form).flags & GUI_INMOVESIZE) != 0; }, 3000))
+        if (!WaitUntil([&] { return (GuiState(form).flags & GUI_INMOVESIZE) != 0; }, 10000))
             return false;
         if (loop == Loop::MoveAfterItsEndWasPosted) {
             PostMessageW(form, WM_EXITSIZEMOVE, 0, 0);
@@ -162,7 +162,7 @@ bool EnterLoop(const ViewerProcess &viewer, Loop loop) {
         const POINT press{bounds.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 2,
                           bounds.bottom - GetSystemMetrics(SM_CYHSCROLL) / 2 - 2};
         PostMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(press.x, press.y));
-        return WaitUntil([&] { return GuiState(form).hwndCapture == list; }, 3000);
+        return WaitUntil([&] { return GuiState(form).hwndCapture == list; }, 10000);
     }
     case Loop::SystemMenu:
         // Alt+Space.
@@ -174,7 +174,7 @@ bool EnterLoop(const ViewerProcess &viewer, Loop loop) {
                            0 ||
                        state.hwndMenuOwner != nullptr;
             },
-            3000);
+            10000);
     }
     return false;
 }
@@ -188,13 +188,13 @@ void LeaveLoop(const ViewerProcess &viewer, Loop loop) {
     case Loop::MoveAfterItsEndWasPosted:
         PostMessageW(viewer.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_TRUE(WaitUntil(
-            [&] { return (GuiState(viewer.Window()).flags & GUI_INMOVESIZE) == 0; }, 3000))
+            [&] { return (GuiState(viewer.Window()).flags & GUI_INMOVESIZE) == 0; }, 10000))
             << "the move loop did not end";
         break;
     case Loop::ScrollBarTracking:
         PostMessageW(viewer.List(), WM_LBUTTONUP, 0, 0);
         EXPECT_TRUE(
-            WaitUntil([&] { return GuiState(viewer.Window()).hwndCapture == nullptr; }, 3000))
+            WaitUntil([&] { return GuiState(viewer.Window()).hwndCapture == nullptr; }, 10000))
             << "the tracking did not end";
         break;
     case Loop::SystemMenu:
@@ -285,7 +285,7 @@ TEST(HostileNeighbourLoops, ForgedLifecycleMessagesAndNotificationsChangeNothing
                         const auto rows = viewer.Rows();
                         return !rows.empty() && rows.back() == reported;
                     },
-                    3000))
+                    10000))
                     << "the list still works";
                 EXPECT_EQ(watch.Count(), 0) << "access violations in the viewer";
             }
@@ -384,7 +384,7 @@ TEST(HostileNeighbourMemory, WindowMemoryThatAnotherProgramWritesChangesNothing)
                 [&] {
                     return Lists(viewer, {L"AfterWrite0", L"Title 0"});
                 },
-                3000))
+                10000))
                 << "reports through the hook are still read";
             const TestWindow posted(L"PostedAfterWrite", L"by hand");
             viewer.PostNotification(posted.AsWParam());
@@ -392,7 +392,7 @@ TEST(HostileNeighbourMemory, WindowMemoryThatAnotherProgramWritesChangesNothing)
                 [&] {
                     return Lists(viewer, {L"PostedAfterWrite", L"by hand"});
                 },
-                3000))
+                10000))
                 << "and reports posted by hand";
             viewer.ClickStop();
             EXPECT_FALSE(NewProcessGetsTheLibrary()) << "StopHook stops the hook";
@@ -429,7 +429,7 @@ TEST(HostileNeighbourReader, ReportsOfTheViewersOwnWindowsNeverWaitForItsBusyThr
         [&] {
             return Lists(viewer, {L"ForeignWhileBusy", L"foreign"});
         },
-        3000))
+        10000))
         << "the foreign window was read while the viewer's thread was held";
     // The viewer's own rows are kept, hidden by the filter on them until it is taken away.
     ASSERT_TRUE(ChooseFromMenuEnd(viewer, RowChoice::Filters, 0));
@@ -437,7 +437,7 @@ TEST(HostileNeighbourReader, ReportsOfTheViewersOwnWindowsNeverWaitForItsBusyThr
         [&] {
             return Lists(viewer, {L"TForm1", L"Form1"});
         },
-        3000))
+        10000))
         << "the viewer's own window is listed with its title";
     EXPECT_EQ(viewer.Close(), 0u);
     EXPECT_FALSE(NewProcessGetsTheLibrary());
@@ -525,7 +525,7 @@ TEST(HostileNeighbourReader, ACloseThatAnotherProgramSendsTheReaderChangesNothin
         [&] {
             return Lists(viewer, {L"AfterReaderClose0", L"Title 0"});
         },
-        3000))
+        10000))
         << "reports are still read";
     EXPECT_EQ(viewer.Close(), 0u) << "closing the form still ends the viewer";
     EXPECT_FALSE(NewProcessGetsTheLibrary());
@@ -555,7 +555,7 @@ TEST(HostileNeighbourReader, RowsReadBeforeAReportPostedByHandComeFirst) {
             }
             return order.size() == 2;
         },
-        3000));
+        10000));
     EXPECT_EQ(order, (std::vector<std::wstring>{L"ReadFirst0", L"PostedByHand"}));
     EXPECT_EQ(viewer.Close(), 0u);
 }

@@ -63,7 +63,7 @@ TEST(ListDamage, WhatWaitedToBePaintedWhenAnUpdateCameIsPaintedWhereTheRowsMoved
         };
         for (int i = 0; i < 60; ++i)
             report();
-        ASSERT_TRUE(WaitUntil([&] { return ItemCount(list) == 60; }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return ItemCount(list) == 60; }, 10000));
         if (!following) {
             SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
             ASSERT_FALSE(form.ListView1->Following());

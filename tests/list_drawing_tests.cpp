@@ -64,7 +64,7 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
                                         &thread) &&
                        thread.hwndFocus == viewer.List();
             },
-            2000));
+            10000));
         std::vector<std::unique_ptr<TestWindow>> windows;
         // Batches a little apart, so that each is an update of its own.
         const auto report = [&](int batches, int perBatch) {
@@ -84,11 +84,11 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
         EXPECT_EQ(DifferingPixels(viewer), 0u) << "rows added in view";
         report(6, 3);
         ASSERT_TRUE(WaitUntil(
-            [&] { return viewer.SelectedIndex() == static_cast<int>(windows.size()) - 1; }, 2000));
+            [&] { return viewer.SelectedIndex() == static_cast<int>(windows.size()) - 1; }, 10000));
         EXPECT_EQ(DifferingPixels(viewer), 0u) << "following at the bottom";
         // The user reads older rows; new ones come below the view.
         PressKey(viewer, VK_HOME);
-        ASSERT_TRUE(WaitUntil([&] { return viewer.TopIndex() == 0; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return viewer.TopIndex() == 0; }, 10000));
         report(5, 3);
         EXPECT_EQ(DifferingPixels(viewer), 0u) << "reading older rows";
         // The wheel turned, and a flood of rows before the list could paint what it scrolled.

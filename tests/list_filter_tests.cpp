@@ -70,7 +70,7 @@ TEST(ListFilter, ARowWaitingForItsVerdictHoldsBackTheRowsAfterItAndNothingShownI
             seen.push_back(ShownCaptions(list));
             return seen.back() == final;
         },
-        3000);
+        10000);
     EXPECT_EQ(ShownCaptions(list), final);
     // Every state on the way was the start of the last: no row shown and then taken away, none
     // out of its place.

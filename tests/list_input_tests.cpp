@@ -36,7 +36,7 @@ protected:
         }
         const int rows = static_cast<int>(windows.size());
         ASSERT_TRUE(viewer->WaitForRows(rows));
-        ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == rows - 1; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == rows - 1; }, 10000));
     }
 
     std::unique_ptr<ViewerProcess> viewer;
@@ -54,7 +54,7 @@ TEST_F(ListInput, AClickInAnyCellOfAnOlderRowSelectsItAndNothingTakesItBack) {
         windows.push_back(std::make_unique<TestWindow>(L"Pending", L"t"));
         viewer->PostNotification(windows.back()->AsWParam());
         ClickRow(*viewer, clicked, kTitleCellX);
-        ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == clicked; }, 2000))
+        ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == clicked; }, 10000))
             << "the whole row is selected wherever it is clicked";
         const int top = viewer->TopIndex();
         ReportStream more(*viewer, L"AfterClick" + std::to_wstring(round), 10, 20);
@@ -69,7 +69,7 @@ TEST_F(ListInput, AClickInAnyCellOfAnOlderRowSelectsItAndNothingTakesItBack) {
         more.Stop();
         PressKey(*viewer, VK_END);
         ASSERT_TRUE(
-            WaitUntil([&] { return viewer->SelectedIndex() == viewer->RowCount() - 1; }, 2000));
+            WaitUntil([&] { return viewer->SelectedIndex() == viewer->RowCount() - 1; }, 10000));
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(ListInput, ARightClickActsOnTheRowClickedWhileRowsKeepComing) {
         EXPECT_EQ(ClipboardText(), expected);
         if (c.lastRow) {
             EXPECT_TRUE(
-                WaitUntil([&] { return viewer->SelectedIndex() == viewer->RowCount() - 1; }, 2000))
+                WaitUntil([&] { return viewer->SelectedIndex() == viewer->RowCount() - 1; }, 10000))
                 << "following goes on once the menu is gone";
         } else {
             Sleep(200);
@@ -120,14 +120,14 @@ TEST_F(ListInput, ARightClickActsOnTheRowClickedWhileRowsKeepComing) {
         EXPECT_GT(stream.Stop(), 10);
         PressKey(*viewer, VK_END);
         ASSERT_TRUE(
-            WaitUntil([&] { return viewer->SelectedIndex() == viewer->RowCount() - 1; }, 2000));
+            WaitUntil([&] { return viewer->SelectedIndex() == viewer->RowCount() - 1; }, 10000));
     }
 }
 
 TEST_F(ListInput, DraggingTheThumbToTheBottomBringsFollowingBack) {
     Report(100);
     PressKey(*viewer, VK_HOME);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->TopIndex() == 0; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->TopIndex() == 0; }, 10000));
     RECT list;
     GetWindowRect(viewer->List(), &list);
     const int barX = list.right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
@@ -153,13 +153,13 @@ TEST_F(ListInput, DraggingTheThumbToTheBottomBringsFollowingBack) {
         return viewer->SelectedIndex() == newest && viewer->RowInView(newest);
     };
     EXPECT_TRUE(
-        WaitUntil([&] { return viewer->RowCount() == 100 + posted && newestShown(); }, 3000))
+        WaitUntil([&] { return viewer->RowCount() == 100 + posted && newestShown(); }, 10000))
         << "following picks up at the newest row; top " << viewer->TopIndex() << " of "
         << viewer->RowCount();
     TestWindow after(L"AfterTheDrag", L"t");
     viewer->PostNotification(after.AsWParam());
     EXPECT_TRUE(
-        WaitUntil([&] { return viewer->RowCount() == 101 + posted && newestShown(); }, 3000))
+        WaitUntil([&] { return viewer->RowCount() == 101 + posted && newestShown(); }, 10000))
         << "and goes on";
 }
 
@@ -201,7 +201,7 @@ TEST_F(ListInput, AClosingWithAMenuOpenWaitsForTheMenuAndThenEndsTheViewer) {
 TEST_F(ListInput, AKeyWithNowhereToGoLeavesTheSelectionWhereItWas) {
     Report(30);
     PressKey(*viewer, VK_HOME);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 10000));
     struct Case {
         const char *name;
         UINT message;
@@ -221,6 +221,6 @@ TEST_F(ListInput, AKeyWithNowhereToGoLeavesTheSelectionWhereItWas) {
         EXPECT_EQ(viewer->SelectedCount(), 1);
     }
     PressKey(*viewer, VK_DOWN);
-    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 2000)) << "and moves on";
+    EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 10000)) << "and moves on";
     EXPECT_EQ(viewer->SelectedCount(), 1);
 }

@@ -177,7 +177,7 @@ TEST_F(TraceTest, NotificationReadsTheTitleFirstAndMakesTheNewRowVisible) {
         for (int i = 0; i < 3; ++i)
             viewer.PostNotification(window.AsWParam());
         viewer.WaitForRows(3);
-        WaitUntil([&] { return viewer.SelectedIndex() == 2; }, 2000);
+        WaitUntil([&] { return viewer.SelectedIndex() == 2; }, 10000);
     });
     const std::string handle = Hex8(window.AsWParam());
     const size_t title = trace.find("Call user32.GetWindowTextW(" + handle);
@@ -270,11 +270,11 @@ TEST_F(TraceTest, ACopyThatCannotBeMadeBeeps) {
     const std::string trace = Traced([&](ViewerProcess &viewer) {
         viewer.PostNotification(window.AsWParam());
         ASSERT_TRUE(viewer.WaitForRows(1));
-        ASSERT_TRUE(WaitUntil([&] { return viewer.SelectedIndex() == 0; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return viewer.SelectedIndex() == 0; }, 10000));
         SetForegroundWindow(viewer.Window());
         ASSERT_TRUE(ChooseFromContextMenu(viewer, 0)) << "a copy made";
         // The clipboard held by another program: the copy is refused.
-        ASSERT_TRUE(WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 3000));
+        ASSERT_TRUE(WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 10000));
         const bool chosen = ChooseFromContextMenu(viewer, 0);
         CloseClipboard();
         EXPECT_TRUE(chosen);

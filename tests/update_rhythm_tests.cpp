@@ -34,6 +34,9 @@ double Feed(UpdateRhythm &rhythm, double fromMs, double lastingMs, double stepMs
             rhythm.Began(now);
             rhythm.Ended(now + 4);
         }
+        rhythm.RowAdded(now);
+        // A row's caption and title are changes of the row just added, not rows of their own.
+        rhythm.Changed(now);
         rhythm.Changed(now);
     }
     return now;
@@ -116,7 +119,7 @@ TEST(UpdateRhythmTest, BehindItsQueueTheListIsUpdatedFourTimesASecondUntilTheQue
     EXPECT_NEAR(rhythm.DueMs(false), 5055, 0.1);
 }
 
-TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceThoughThisQueueIsRead) {
+TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceUntilItHasReadItsQueue) {
     UpdateRhythm rhythm = Busy(5.5);
     rhythm.Late(0, 249);
     rhythm.Changed(5002);
@@ -125,9 +128,17 @@ TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceThoughThisQue
     rhythm.Changed(5003);
     EXPECT_NEAR(rhythm.DueMs(true), 5250, 0.1);
     EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
+    // Once that thread has read its queue, its last rows come at the usual pace.
+    rhythm.ElsewhereQueueRead();
+    EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(false), 5055, 0.1);
+    // A late row read after it is behind again, until the queue is read again.
+    rhythm.Late(0, 300);
+    rhythm.Changed(5004);
+    EXPECT_NEAR(rhythm.DueMs(true), 5250, 0.1);
     // Rows whose reports did not wait there end it.
     rhythm.Late(0, 0);
-    rhythm.Changed(5004);
+    rhythm.Changed(5005);
     EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
 }
 
@@ -149,11 +160,13 @@ TEST(UpdateRhythmTest, AFloodThatLastsFiveSecondsIsUpdatedFourTimesASecond) {
         double intervalMs;
     };
     const Case cases[] = {
-        {1, 6000, 250},  // 1,000 rows a second for six seconds
-        {4, 6000, 250},  // 250 a second
-        {1, 4500, 40},   // a burst that ends within five seconds
-        {5, 8000, 40},   // 200 a second is no flood
-        {40, 10000, 40}, // nor a steady stream, however long
+        {1, 6000, 250},          // 1,000 rows a second for six seconds
+        {4, 6000, 250},          // 250 a second
+        {1, 4500, 40},           // a burst that ends within five seconds
+        {5, 8000, 40},           // 200 a second is no flood
+        {40, 10000, 40},         // nor a steady stream, however long
+        {1000.0 / 84, 6000, 40}, // each row counted once, not once for each of its cells
+        {1000.0 / 120, 10000, 40},
     };
     for (const Case &c : cases) {
         UpdateRhythm reader = FromTheReader();

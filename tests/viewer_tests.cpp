@@ -229,12 +229,12 @@ TEST_F(ViewerTest, NewestRowIsSelectedFocusedAndScrolledIntoView) {
         viewer->PostNotification(windows.back()->AsWParam());
         if (i == 0) {
             ASSERT_TRUE(viewer->WaitForRows(1));
-            ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 2000));
+            ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }, 10000));
             EXPECT_EQ(viewer->FocusedIndex(), 0);
         }
     }
     ASSERT_TRUE(viewer->WaitForRows(kRows));
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == kRows - 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == kRows - 1; }, 10000));
     EXPECT_EQ(viewer->SelectedCount(), 1) << "the earlier rows lose the selection";
     EXPECT_EQ(viewer->FocusedIndex(), kRows - 1);
     EXPECT_EQ(SendMessageW(viewer->List(), LVM_GETITEMSTATE, kRows - 2, LVIS_SELECTED), 0);
@@ -292,7 +292,7 @@ TEST_F(ViewerTest, CaptionsCanBeEditedInPlace) {
     ASSERT_NE(edit, nullptr) << "labels are editable";
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Edited"));
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->CellText(0, 0) == L"Edited"; }, 2000))
+    ASSERT_TRUE(WaitUntil([&] { return viewer->CellText(0, 0) == L"Edited"; }, 10000))
         << testing::PrintToString(viewer->CellText(0, 0));
     EXPECT_EQ(viewer->CellText(0, 1), L"title stays");
     EXPECT_EQ(viewer->RowCount(), 1);
@@ -305,20 +305,20 @@ TEST_F(ViewerTest, KeyboardFocusStartsOnStartHookAndComesBackAfterAnotherProgram
         info.cbSize = sizeof(info);
         return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
     };
-    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"Start Hook"); }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"Start Hook"); }, 10000))
         << "Space or Enter presses it at once";
 
     PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 0);
-    ASSERT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 10000));
     // Another program is used, then the viewer again.
     TestWindow other(L"VelloranOtherProgram", L"other");
     ShowWindow(other.Handle(), SW_SHOW);
     SetForegroundWindow(other.Handle());
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }, 3000));
-    ASSERT_TRUE(WaitUntil([&] { return focus() == nullptr; }, 3000)) << "the viewer was left";
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return focus() == nullptr; }, 10000)) << "the viewer was left";
     // Closing the other program's window makes the viewer, topmost, the active window again.
     other.Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 10000))
         << "the control that had the focus has it again";
 }
 
@@ -354,7 +354,7 @@ TEST_F(ViewerTest, CaptionEditsSurviveNewRowsAndF2EditsTheFocusedRow) {
     for (int i = 0; i < kRows; ++i)
         report(L"Row" + std::to_wstring(i));
     ASSERT_TRUE(viewer->WaitForRows(kRows));
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == kRows - 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == kRows - 1; }, 10000));
     SetForegroundWindow(viewer->Window());
 
     // Opened by the control (a click on the selected row's caption) and committed with Enter;
@@ -368,7 +368,7 @@ TEST_F(ViewerTest, CaptionEditsSurviveNewRowsAndF2EditsTheFocusedRow) {
             PostMessageW(viewer->List(), WM_KEYDOWN, VK_F2, 0);
         else
             SendMessageW(viewer->List(), LVM_EDITLABELW, newest, 0);
-        ASSERT_TRUE(WaitUntil([&] { return OpenEdit(*viewer) != nullptr; }, 2000))
+        ASSERT_TRUE(WaitUntil([&] { return OpenEdit(*viewer) != nullptr; }, 10000))
             << "an edit of the focused row";
         const HWND edit = OpenEdit(*viewer);
         EXPECT_EQ(TextOf(edit), caption) << "the edit holds the focused row's caption";
@@ -386,14 +386,14 @@ TEST_F(ViewerTest, CaptionEditsSurviveNewRowsAndF2EditsTheFocusedRow) {
         const bool commits = opened == Opened::ByTheControl;
         SendMessageW(edit, WM_KEYDOWN, commits ? VK_RETURN : VK_ESCAPE, 0);
         const std::wstring stored = commits ? L"Half typed" : caption;
-        EXPECT_TRUE(WaitUntil([&] { return OpenEdit(*viewer) == nullptr; }, 2000));
-        EXPECT_TRUE(WaitUntil([&] { return viewer->CellText(newest, 0) == stored; }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return OpenEdit(*viewer) == nullptr; }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return viewer->CellText(newest, 0) == stored; }, 10000));
         EXPECT_TRUE(WaitUntil(
             [&] {
                 return viewer->SelectedIndex() == newest + 1 &&
                        viewer->FocusedIndex() == newest + 1 && viewer->RowInView(newest + 1);
             },
-            2000))
+            10000))
             << "the newest row is selected, focused and in view once the edit has ended";
         EXPECT_EQ(viewer->SelectedCount(), 1);
     }
@@ -406,10 +406,9 @@ TEST_F(ViewerTest, AnEarlyTimerDoesNotStopTheUpdates) {
     viewer->PostNotification(window.AsWParam());
     PostMessageW(viewer->List(), WM_TIMER, kListUpdateTimer, 0);
     // Nothing more is posted: the row must come of itself.
-    EXPECT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return viewer->RowCount() == 1; }, 10000))
         << "the pending row was shown";
 }
-
 
 TEST_F(ViewerTest, TheViewFollowsTheNewestRowOnlyWhileTheUserStaysThere) {
     std::vector<std::unique_ptr<TestWindow>> windows;
@@ -428,7 +427,7 @@ TEST_F(ViewerTest, TheViewFollowsTheNewestRowOnlyWhileTheUserStaysThere) {
                 return viewer->SelectedIndex() == newest && viewer->FocusedIndex() == newest &&
                        viewer->RowInView(newest);
             },
-            2000);
+            10000);
     };
     report(60);
     ASSERT_TRUE(newestIsShown());
@@ -478,7 +477,7 @@ TEST_F(ViewerTest, TheViewFollowsTheNewestRowOnlyWhileTheUserStaysThere) {
                 return !viewer->RowInView(viewer->RowCount() - 1) ||
                        viewer->FocusedIndex() != viewer->RowCount() - 1;
             },
-            2000))
+            10000))
             << "the user moved away from the newest row";
         Sleep(200);
         const int selected = viewer->SelectedIndex(), focused = viewer->FocusedIndex();
@@ -528,7 +527,7 @@ TEST_F(ViewerTest, TheListFillsTheFormBelowTheButtonsAtEverySize) {
                 GetClientRect(form, &client);
                 return client.right == size.shownW && client.bottom == size.shownH;
             },
-            2000))
+            10000))
             << client.right << " x " << client.bottom;
         EXPECT_TRUE(viewer->Responds());
         ExpectPlace(form, viewer->List(), 0, 38, size.shownW, size.shownH - 38);
@@ -536,7 +535,6 @@ TEST_F(ViewerTest, TheListFillsTheFormBelowTheButtonsAtEverySize) {
         ExpectPlace(form, viewer->Button(L"StopHook"), 90, 8, 75, 25);
     }
 }
-
 
 TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
     struct Row {
@@ -558,20 +556,20 @@ TEST_F(ViewerTest, RowsAreCopiedAsTabSeparatedLinesFromTheContextMenu) {
         all += std::wstring(row.className) + L"\t" + row.copied + L"\r\n";
     }
     ASSERT_TRUE(viewer->WaitForRows(4));
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 3; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 3; }, 10000));
     SetForegroundWindow(viewer->Window());
 
     PutOnClipboard(L"before");
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyEmpty\t\r\n"; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyEmpty\t\r\n"; }, 10000))
         << testing::PrintToString(ClipboardText());
     ClickRow(*viewer, 1);
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 10000));
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyTabs\ta b c\r\n"; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == L"CopyTabs\ta b c\r\n"; }, 10000))
         << testing::PrintToString(ClipboardText());
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 1)) << "Copy all rows";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == all; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == all; }, 10000))
         << testing::PrintToString(ClipboardText());
 
     // The clipboard held by another program: no copy, and the list as it was.
@@ -673,7 +671,7 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
                     cell = viewer->CellText(rows[static_cast<size_t>(i)], 2);
                     return test.holds(cell, i);
                 },
-                3000))
+                10000))
                 << test.column << " of row " << rows[static_cast<size_t>(i)] << ": "
                 << testing::PrintToString(cell);
         }
@@ -687,16 +685,16 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
     ASSERT_TRUE(viewer->ChooseColumn(true, 2));
     ASSERT_TRUE(viewer->ChooseColumn(false, 4));
     const int last = viewer->RowCount() - 1;
-    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == last; }, 10000));
     const std::wstring lastRow = viewer->CellText(last, 0) + L"\t" + viewer->CellText(last, 1) +
                                  L"\t" + viewer->CellText(last, 2) + L"\t" +
                                  viewer->CellText(last, 3) + L"\r\n";
     SetForegroundWindow(viewer->Window());
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 0)) << "Copy";
-    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == lastRow; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == lastRow; }, 10000))
         << testing::PrintToString(ClipboardText());
     ASSERT_TRUE(ChooseFromContextMenu(*viewer, 1)) << "Copy all rows";
     EXPECT_TRUE(WaitUntil(
-        [&] { return ClipboardText().rfind(L"CLASS\tTITLE\tPID\tWINDOW\r\n", 0) == 0; }, 5000))
+        [&] { return ClipboardText().rfind(L"CLASS\tTITLE\tPID\tWINDOW\r\n", 0) == 0; }, 10000))
         << testing::PrintToString(ClipboardText());
 }

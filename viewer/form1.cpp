@@ -100,10 +100,13 @@ void TForm1::AddHandedOverRows() {
         return;
     // How late the reader is, for the list's pace: these rows come from its queue, not this one's.
     ListView1->ReportsWaited(reader_->LatestReportWaitMs());
-    reader_->TakeRows().ForEach([this](ReadRow &row) {
+    const RowHandOver::Batch rows = reader_->TakeRows();
+    rows.ForEach([this](ReadRow &row) {
         AddWindowRow(row.ClassName.View(), row.Title.View(), row.Facts, &row.Process);
     });
     ListView1->ReportsWaited(std::nullopt);
+    if (rows.ReaderCaughtUp())
+        ListView1->ReaderCaughtUp();
     // A row the hand-over refused is a row the list did not get, as if the list had refused it.
     if (reader_->TakeRefused()) {
         title_.SetListFull();

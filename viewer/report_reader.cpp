@@ -111,7 +111,15 @@ void ReportReader::Loop() {
         return;
     MSG message;
     for (;;) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        // A queue found read is told before the thread waits (it costs a look only then): rows
+        // handed over while the reader was behind are otherwise kept to the slower pace.
+        BOOL got = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+        if (got)
+            got = message.message != WM_QUIT;
+        else {
+            QueueRead();
+            got = GetMessageW(&message, nullptr, 0, 0);
+        }
         // Only this reader's own Quit ends it; a quit that another program posts does not.
         if (got == 0 && !quitting_)
             continue;
@@ -119,6 +127,11 @@ void ReportReader::Loop() {
             break;
         DispatchMessageW(&message);
     }
+}
+
+void ReportReader::QueueRead() {
+    if (rows_.CaughtUp())
+        Wake();
 }
 
 void ReportReader::RunPendingCommand() {

@@ -58,6 +58,7 @@ private:
     bool Run(Command command, DWORD timeoutMs, bool &answered);
     void RunPendingCommand();
     void Read(HWND Wnd);
+    void QueueRead();
     void Wake();
     void RetryWake();
 

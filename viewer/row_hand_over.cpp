@@ -28,19 +28,21 @@ RowHandOver::Batch::~Batch() {
     }
 }
 
-RowHandOver::Batch::Batch(Batch &&other) noexcept : first_(std::exchange(other.first_, nullptr)) {}
+RowHandOver::Batch::Batch(Batch &&other) noexcept
+    : first_(std::exchange(other.first_, nullptr)), readerCaughtUp_(other.readerCaughtUp_) {}
 
 RowHandOver::RowHandOver(std::size_t limit) : limit_(limit) {
     InitializeCriticalSection(&lock_);
 }
 
 RowHandOver::~RowHandOver() {
-    const Batch rest(first_);
+    const Batch rest(first_, false);
     DeleteCriticalSection(&lock_);
 }
 
 bool RowHandOver::Put(const ReadRow &row) {
     const Locked locked(lock_);
+    caughtUp_ = false;
     Block *block = last_;
     if (waiting_ < limit_ && (block == nullptr || block->count == kRowsPerBlock)) {
         block = new (std::nothrow) Block;
@@ -64,8 +66,15 @@ bool RowHandOver::Put(const ReadRow &row) {
 
 bool RowHandOver::CountGone() {
     const Locked locked(lock_);
+    caughtUp_ = false;
     ++gone_;
     return !std::exchange(wakeOnItsWay_, true);
+}
+
+bool RowHandOver::CaughtUp() {
+    const Locked locked(lock_);
+    caughtUp_ = true;
+    return takenUnread_ && !std::exchange(wakeOnItsWay_, true);
 }
 
 void RowHandOver::WakeFailed() {
@@ -75,7 +84,7 @@ void RowHandOver::WakeFailed() {
 
 bool RowHandOver::TakeOwedWake() {
     const Locked locked(lock_);
-    if (wakeOnItsWay_ || (waiting_ == 0 && !refused_ && gone_ == 0))
+    if (wakeOnItsWay_ || (waiting_ == 0 && !refused_ && gone_ == 0 && !(takenUnread_ && caughtUp_)))
         return false;
     wakeOnItsWay_ = true;
     return true;
@@ -86,7 +95,8 @@ RowHandOver::Batch RowHandOver::Take() {
     wakeOnItsWay_ = false;
     waiting_ = 0;
     last_ = nullptr;
-    return Batch(std::exchange(first_, nullptr));
+    takenUnread_ = !caughtUp_ && (takenUnread_ || first_ != nullptr);
+    return Batch(std::exchange(first_, nullptr), caughtUp_);
 }
 
 bool RowHandOver::TakeRefused() {

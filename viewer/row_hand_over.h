@@ -29,7 +29,7 @@ public:
     class Batch {
     public:
         Batch() = default;
-        explicit Batch(Block *first) : first_(first) {}
+        Batch(Block *first, bool readerCaughtUp) : first_(first), readerCaughtUp_(readerCaughtUp) {}
         ~Batch();
         Batch(Batch &&other) noexcept;
         Batch &operator=(Batch &&) = delete;
@@ -42,9 +42,12 @@ public:
                     visit(block->rows[i]);
             }
         }
+        // The reader had read its queue after putting the last of these rows.
+        bool ReaderCaughtUp() const { return readerCaughtUp_; }
 
     private:
         Block *first_ = nullptr;
+        bool readerCaughtUp_ = false;
     };
 
     // At most `limit` rows wait at a time; more are refused, as a full list refuses them.
@@ -58,6 +61,9 @@ public:
     bool Put(const ReadRow &row);
     // Counts a report whose window was gone before it could be read; true as Put.
     bool CountGone();
+    // The reader has read its queue. True when the receiver must now be woken to learn it: it
+    // took rows while the reader was still behind them, and no wake-up is on its way.
+    bool CaughtUp();
     // The wake-up that Put asked for could not be sent: one is owed again.
     void WakeFailed();
     // True, with a wake-up now on its way, when one is owed and none is.
@@ -85,4 +91,6 @@ private:
     std::uint64_t gone_ = 0;
     bool refused_ = false;
     bool wakeOnItsWay_ = false;
+    bool caughtUp_ = false;    // no report was read since the reader last found its queue read
+    bool takenUnread_ = false; // the receiver took rows before the reader caught up with them
 };

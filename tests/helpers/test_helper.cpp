@@ -20,13 +20,29 @@
 namespace {
 
 DWORD g_lingerMs = 0;
+// Set when each window stays in WM_DESTROY until the test says its row was read.
+HANDLE g_lingerUntil = nullptr;
 
 LRESULT CALLBACK LingeringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Staying a moment in WM_DESTROY keeps the class readable while the viewer handles the
     // report, as a window that does some clean-up would.
-    if (message == WM_DESTROY && g_lingerMs > 0)
-        Sleep(g_lingerMs);
+    if (message == WM_DESTROY && g_lingerMs > 0) {
+        if (g_lingerUntil != nullptr)
+            WaitForSingleObject(g_lingerUntil, g_lingerMs);
+        else
+            Sleep(g_lingerMs);
+    }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// LINGER_MS, or `until:NAME`: each window lingers until the auto-reset event NAME is set, at most
+// 20 seconds, so that a loaded machine loses none of them.
+DWORD LingerFrom(const std::wstring &linger) {
+    constexpr wchar_t kUntil[] = L"until:";
+    if (linger.rfind(kUntil, 0) != 0)
+        return static_cast<DWORD>(_wtoi(linger.c_str()));
+    g_lingerUntil = OpenEventW(SYNCHRONIZE, FALSE, linger.substr(std::size(kUntil) - 1).c_str());
+    return g_lingerUntil != nullptr ? 20000 : 0;
 }
 
 bool LibraryLoaded() {
@@ -51,9 +67,9 @@ HWND MakeWindow(const std::wstring &className, const std::wstring &title, HWND p
                            0, 0, 40, 40, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// destroy COUNT PREFIX [LINGER_MS [STAY_MS]]: child windows PREFIX<i> titled "Title <i>" under one
-// host window, destroyed one after the other in order; prints the thread and each handle, and
-// ends STAY_MS later.
+// destroy COUNT PREFIX [LINGER [STAY_MS]]: child windows PREFIX<i> titled "Title <i>" under one
+// host window (LINGER as LingerFrom takes it), destroyed one after the other in order; prints the
+// thread and each handle, and ends STAY_MS later.
 int DestroyWindows(int count, const std::wstring &prefix, DWORD lingerMs, DWORD stayMs) {
     g_lingerMs = 0;
     std::printf("thread %lu\n", GetCurrentThreadId());
@@ -430,7 +446,7 @@ int wmain(int argc, wchar_t **argv) {
     if (mode == L"destroy")
         return DestroyWindows(_wtoi(Arg(argc, argv, 2, L"1").c_str()),
                               Arg(argc, argv, 3, L"VelloranTest"),
-                              static_cast<DWORD>(_wtoi(Arg(argc, argv, 4, L"0").c_str())),
+                              LingerFrom(Arg(argc, argv, 4, L"0")),
                               static_cast<DWORD>(_wtoi(Arg(argc, argv, 5, L"0").c_str())));
     if (mode == L"create")
         return CreateWindows(_wtoi(Arg(argc, argv, 2, L"1").c_str()),

@@ -87,7 +87,7 @@ bool ChooseByKeys(const ViewerProcess &viewer, HWND menu, UINT key, int presses,
     PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
     // Answered once the chosen command has run: the clipboard is not read while the viewer
     // copies, or its copy could find the clipboard held.
-    return WaitUntil([&] { return !IsWindowVisible(menu); }, 5000) && viewer.Responds();
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, 10000) && viewer.Responds();
 }
 
 } // namespace

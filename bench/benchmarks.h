@@ -22,7 +22,13 @@ void MeasureCapture(std::vector<Figure> &figures, int runs);
 void MeasureCaptureCurve(std::vector<Figure> &figures, int runs);
 void MeasureLongListCapture(std::vector<Figure> &figures, int runs);
 void MeasureLagAtSize(std::vector<Figure> &figures, int runs);
+// Another program's 1,000-window burst through the hook: each row's wait from the destruction
+// until the list counts it, beside the capture and the floor's.
 void MeasureBurstWait(std::vector<Figure> &figures, int runs);
+// The same wait for 2,000 reports posted by hand to the form's own window.
+void MeasurePostedBurstWait(std::vector<Figure> &figures, int runs);
+// How far apart the list's updates come while another program destroys 125 windows a second.
+void MeasureSteadyUpdates(std::vector<Figure> &figures, int runs);
 void MeasureThroughput(std::vector<Figure> &figures, int runs);
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs);
 void MeasureMemory(std::vector<Figure> &figures, int runs);

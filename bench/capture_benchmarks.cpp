@@ -1,13 +1,16 @@
 // How many of the windows destroyed elsewhere become rows: the viewer beside the floor, a window
 // that only reads, each fed through the shipped library, taking turns in one run.
 #include "benchmarks.h"
+#include "clock.h"
 #include "floor_viewer.h"
 
 #include "support/helper_output.h"
 #include "support/list_input.h"
 #include "support/process.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <set>
 #include <vector>
 
@@ -165,6 +168,125 @@ void MeasureFlood(std::vector<Figure> &figures, int runs) {
     }
     for (Figure *figure : {&share, &floorShare, &ratio})
         figures.push_back(*figure);
+}
+
+namespace {
+
+// When the viewer's list counted each of its rows, by looking every millisecond while `running`
+// holds, until the count has not changed for a second after its first change.
+struct CountLog {
+    std::vector<double> countedAt; // by row, from the first row on
+    std::vector<double> updates;   // when the count changed
+};
+
+CountLog WatchCount(const ViewerProcess &viewer, int first, double timeoutSeconds) {
+    CountLog log;
+    int count = first;
+    const double start = Now();
+    double lastChange = 0;
+    while (Now() - start < timeoutSeconds && (lastChange == 0 || Now() - lastChange < 1)) {
+        const int now = viewer.RowCount();
+        if (now != count) {
+            lastChange = Now();
+            log.updates.push_back(lastChange);
+            for (; count < now; ++count)
+                log.countedAt.push_back(lastChange);
+        }
+        Sleep(1);
+    }
+    return log;
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+}
+
+} // namespace
+
+void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
+    // Another program destroys 1,000 windows in a tight loop while the hook runs: the path a
+    // user's burst takes, through the hook and the reader. Each wait is from the window's
+    // destruction, timed in that program, until the list counts its row.
+    constexpr int kWindows = 1000;
+    Figure longest{"wait of a row of a 1000-window burst, longest", "ms", {}, "<= 100", false, 100};
+    Figure p99{"  99th percentile", "ms", {}, "", false, 0};
+    Figure median{"  median", "ms", {}, "", false, 0};
+    Figure share{"  capture", "%", {}, "", true, 0};
+    Figure floorShare{"  the floor's", "%", {}, "", true, 0};
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = StartViewer();
+        const std::wstring prefix = Prefix(L"TimedBurst", run, 0);
+        const int first = viewer.RowCount();
+        viewer.ClickStart();
+        ChildProcess helper = ChildProcess::Start(
+            L"test_helper.exe", L"timedburst " + std::to_wstring(kWindows) + L" " + prefix, true);
+        const CountLog log = WatchCount(viewer, first, 60);
+        const std::string output = helper.ReadAllOutput(60000);
+        viewer.ClickStop();
+        std::vector<double> destroyedAt(kWindows, -1);
+        for (const std::vector<unsigned long> &line : LinesOf(output, "destroyed")) {
+            if (line.size() == 3 && line[0] < static_cast<unsigned long>(kWindows))
+                destroyedAt[line[0]] = static_cast<double>(line[1]) + line[2] / 1e6;
+        }
+        const auto rows = ListedRows(viewer, first);
+        std::vector<double> waits;
+        for (std::size_t row = 0; row < rows.size() && row < log.countedAt.size(); ++row) {
+            const std::wstring &className = rows[row].first;
+            if (className.rfind(prefix, 0) != 0)
+                continue;
+            const int i = _wtoi(className.c_str() + prefix.size());
+            if (i >= 0 && i < kWindows && destroyedAt[static_cast<std::size_t>(i)] >= 0)
+                waits.push_back((log.countedAt[row] - destroyedAt[static_cast<std::size_t>(i)]) *
+                                1000);
+        }
+        const int ours = RightRows(rows, prefix);
+        const int floor = FloorCatches(L"burst 1000", Prefix(L"FloorTimedBurst", run, 0));
+        longest.runs.push_back(Percentile(waits, 1));
+        p99.runs.push_back(Percentile(waits, 0.99));
+        median.runs.push_back(Percentile(waits, 0.5));
+        share.runs.push_back(ours / 10.0);
+        floorShare.runs.push_back(floor / 10.0);
+        std::printf("burst through the hook, run %d: %d of %d rows, the floor %d; waits longest "
+                    "%.0f ms, p99 %.0f ms, median %.0f ms\n",
+                    run + 1, ours, kWindows, floor, longest.runs.back(), p99.runs.back(),
+                    median.runs.back());
+        std::fflush(stdout);
+    }
+    for (Figure *figure : {&longest, &p99, &median, &share, &floorShare})
+        figures.push_back(*figure);
+}
+
+void MeasureSteadyUpdates(std::vector<Figure> &figures, int runs) {
+    // 125 windows a second for ten seconds from another program, through the hook: a stream
+    // that is no flood, whose rows the list shows at its usual pace.
+    Figure longest{
+        "updates during 125 rows/s for 10 s, longest apart", "ms", {}, "<= 60", false, 60};
+    Figure median{"  median apart", "ms", {}, "", false, 0};
+    for (int run = 0; run < runs; ++run) {
+        ViewerProcess viewer = StartViewer();
+        const int first = viewer.RowCount();
+        viewer.ClickStart();
+        ChildProcess helper = ChildProcess::Start(
+            L"test_helper.exe", L"steady 1250 8 " + Prefix(L"SteadyPace", run, 0), true);
+        const CountLog log = WatchCount(viewer, first, 60);
+        helper.ReadAllOutput(60000);
+        viewer.ClickStop();
+        std::vector<double> apart;
+        for (std::size_t i = 1; i < log.updates.size(); ++i)
+            apart.push_back((log.updates[i] - log.updates[i - 1]) * 1000);
+        longest.runs.push_back(Percentile(apart, 1));
+        median.runs.push_back(Percentile(apart, 0.5));
+        std::printf("steady pace run %d: %zu rows in %zu updates, longest %.0f ms apart, median "
+                    "%.0f ms\n",
+                    run + 1, log.countedAt.size(), log.updates.size(), longest.runs.back(),
+                    median.runs.back());
+        std::fflush(stdout);
+    }
+    figures.push_back(longest);
+    figures.push_back(median);
 }
 
 void MeasureCaptureCurve(std::vector<Figure> &figures, int runs) {

@@ -61,11 +61,17 @@ bool FillList(const ViewerProcess &viewer, const LiveWindows &windows, int rows)
     return viewer.WaitForRows(rows, 600000);
 }
 
-void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
-    // Reports arrive two at a time with a millisecond's sleep between (about 1,400 a second under
-    // Wine), as in a burst; each row's wait is from its post until the list first counts it.
+void MeasurePostedBurstWait(std::vector<Figure> &figures, int runs) {
+    // Reports posted by hand to the form's own window, two at a time with a millisecond's sleep
+    // between (about 1,400 a second under Wine): the form's own queue's path, which a hook's
+    // reports do not take. Each row's wait is from its post until the list first counts it.
     constexpr int kReports = 2000;
-    Figure wait{"longest wait of a row during a burst", "ms", {}, "<= 100", false, 100};
+    Figure wait{"longest wait of a row of 2,000 reports posted to the form",
+                "ms",
+                {},
+                "<= 100",
+                false,
+                100};
     const LiveWindows windows(kReports);
     for (int run = 0; run < runs; ++run) {
         ViewerProcess viewer = StartViewer();
@@ -93,7 +99,7 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
         }
         poster.join();
         wait.runs.push_back(worst * 1000);
-        std::printf("burst wait run %d: %d of %d rows, posted over %.0f ms, the longest waited "
+        std::printf("posted burst run %d: %d of %d rows, posted over %.0f ms, the longest waited "
                     "%.0f ms\n",
                     run + 1, shown, kReports, (postedAt.back() - postedAt.front()) * 1000,
                     worst * 1000);

@@ -3,8 +3,10 @@
 // names (capture, columns, throughput, lag, memory, copy, keys, updates, hook, filters, classic,
 // hooked, killed, flood, random); filterchoice takes only the time a filter choice costs.
 // pick what runs; columns takes the capture figures again with every optional column shown, and
-// the flood and row rate beside the floor; rowrate takes only the row rate, burst only the burst
-// wait, burstcols only the burst wait with every column shown, floodwork only the flood and what
+// the flood and row rate beside the floor; rowrate takes only the row rate, burst only the wait
+// of a burst through the hook (with and without every column), burstcols only with every column,
+// postedburst the wait of reports posted to the form, steadypace how far apart updates come in a
+// steady stream, floodwork only the flood and what
 // the viewer's window thread does during it.
 #include "benchmarks.h"
 
@@ -30,6 +32,8 @@ int main(int argc, char **argv) {
         bench::MeasureCaptureCurve(figures, runs);
         bench::MeasureLongListCapture(figures, runs);
         bench::MeasureBurstWait(figures, runs);
+        bench::MeasurePostedBurstWait(figures, runs);
+        bench::MeasureSteadyUpdates(figures, runs);
     }
     if (wanted("columns")) {
         bench::MeasureFlood(figures, runs);
@@ -47,8 +51,14 @@ int main(int argc, char **argv) {
     }
     if (wanted("rowrate"))
         bench::MeasureRowsBesideTheFloor(figures, runs);
-    if (wanted("burst"))
+    if (wanted("burst")) {
         bench::MeasureBurstWait(figures, runs);
+        bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
+    }
+    if (wanted("postedburst"))
+        bench::MeasurePostedBurstWait(figures, runs);
+    if (wanted("steadypace"))
+        bench::MeasureSteadyUpdates(figures, runs);
     if (wanted("burstcols"))
         bench::WithAllColumns(figures, bench::MeasureBurstWait, runs);
     if (wanted("throughput"))

@@ -193,15 +193,28 @@ int Probe() {
 }
 
 // burst COUNT PREFIX: top-level windows PREFIX<i> titled "Title <i>", each made and destroyed
-// at once, in a tight loop.
-int Burst(int count, const std::wstring &prefix) {
+// at once, in a tight loop. timedburst also prints when each window's destruction began, on the
+// performance counter that every process shares: "destroyed I SECONDS MICROSECONDS".
+int Burst(int count, const std::wstring &prefix, bool timed) {
     const DWORD start = GetTickCount();
+    std::vector<LONGLONG> destroyedAt(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         HWND window =
             MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i), nullptr);
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        destroyedAt[static_cast<std::size_t>(i)] = now.QuadPart;
         DestroyWindow(window);
     }
     std::printf("millis %lu\n", static_cast<unsigned long>(GetTickCount() - start));
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int i = 0; timed && i < count; ++i) {
+        const LONGLONG at = destroyedAt[static_cast<std::size_t>(i)];
+        std::printf(
+            "destroyed %d %lu %lu\n", i, static_cast<unsigned long>(at / frequency.QuadPart),
+            static_cast<unsigned long>(at % frequency.QuadPart * 1000000 / frequency.QuadPart));
+    }
     PrintLoaded();
     return 0;
 }
@@ -457,8 +470,9 @@ int wmain(int argc, wchar_t **argv) {
         return Squat();
     if (mode == L"probe")
         return Probe();
-    if (mode == L"burst")
-        return Burst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Burst"));
+    if (mode == L"burst" || mode == L"timedburst")
+        return Burst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Burst"),
+                     mode == L"timedburst");
     if (mode == L"steady")
         return Steady(_wtoi(Arg(argc, argv, 2, L"200").c_str()), Arg(argc, argv, 4, L"Steady"),
                       _wtoi(Arg(argc, argv, 3, L"20").c_str()));
@@ -480,9 +494,10 @@ int wmain(int argc, wchar_t **argv) {
                     static_cast<DWORD>(_wtoi(Arg(argc, argv, 3, L"10000").c_str())));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
-    std::fprintf(stderr, "usage: test_helper "
-                         "destroy|create|burst|steady|children|block|squat|probe|events|unload|"
-                         "nohooks|survive|rounds|hold|live "
-                         "...\n");
+    std::fprintf(stderr,
+                 "usage: test_helper "
+                 "destroy|create|burst|timedburst|steady|children|block|squat|probe|events|unload|"
+                 "nohooks|survive|rounds|hold|live "
+                 "...\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 // The whole tool at work: the real viewer, its buttons pressed from here, and windows destroyed
 // in a helper process of their own.
+#include "support/held_windows.h"
 #include "support/helper_output.h"
 #include "support/process.h"
 #include "support/test_windows.h"
@@ -32,8 +33,15 @@ std::vector<ListRow> Expected(const std::wstring &prefix, int count) {
 }
 
 // Destroys `count` windows named `prefix`<i> in a helper, each lingering a moment in its
-// WM_DESTROY, and returns whether the system loaded the library there.
-bool DestroyInHelper(int count, const std::wstring &prefix) {
+// WM_DESTROY (until `listedBy` lists its row, when given: none is then gone before read), and
+// returns whether the system loaded the library there.
+bool DestroyInHelper(int count, const std::wstring &prefix,
+                     const ViewerProcess *listedBy = nullptr) {
+    if (listedBy != nullptr) {
+        WindowsHeldUntilListed held(prefix, count);
+        EXPECT_TRUE(held.ReleaseAsListed(*listedBy)) << "not listed";
+        return FirstLineOf(held.Output(), "loaded") == std::vector<unsigned long>{1};
+    }
     DWORD code = 1;
     const std::string output =
         RunHelper(L"destroy " + std::to_wstring(count) + L" " + prefix + L" 30", &code);
@@ -109,14 +117,14 @@ protected:
 
 TEST_F(HookControlTest, StartHookListsEveryWindowDestroyedElsewhereInOrder) {
     viewer->ClickStart();
-    ASSERT_TRUE(DestroyInHelper(6, L"EndToEnd"));
+    ASSERT_TRUE(DestroyInHelper(6, L"EndToEnd", viewer.get()));
     EXPECT_EQ(SettledRows(L"EndToEnd", 6), Expected(L"EndToEnd", 6));
 }
 
 TEST_F(HookControlTest, StartTwiceInstallsOneHook) {
     viewer->ClickStart();
     viewer->ClickStart();
-    ASSERT_TRUE(DestroyInHelper(3, L"Twice"));
+    ASSERT_TRUE(DestroyInHelper(3, L"Twice", viewer.get()));
     EXPECT_EQ(SettledRows(L"Twice", 3), Expected(L"Twice", 3)) << "each window once, not twice";
 }
 
@@ -130,7 +138,7 @@ TEST_F(HookControlTest, StopBeforeStartAndStopTwiceDoNothing) {
     EXPECT_TRUE(SettledRows(L"Stopped", 0).empty());
 
     viewer->ClickStart(); // Start after Stop reports again
-    ASSERT_TRUE(DestroyInHelper(2, L"Again"));
+    ASSERT_TRUE(DestroyInHelper(2, L"Again", viewer.get()));
     EXPECT_EQ(SettledRows(L"Again", 2), Expected(L"Again", 2));
 }
 
@@ -192,7 +200,7 @@ TEST_F(HookControlTest, RewrittenBlockPostsNothingAndStartsValuesReportAgain) {
     EXPECT_TRUE(viewer->Process().Running()) << "the viewer was not closed";
 
     block.Write(viewerWindow, number);
-    ASSERT_TRUE(DestroyInHelper(2, L"Restored"));
+    ASSERT_TRUE(DestroyInHelper(2, L"Restored", viewer.get()));
     EXPECT_EQ(SettledRows(L"Restored", 2), Expected(L"Restored", 2));
     EXPECT_TRUE(RowsOf(*viewer, L"Rewritten").empty());
 }
@@ -231,7 +239,7 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
     second.ClickStart();
     EXPECT_EQ(CaptionOf(first), L"Form1");
     EXPECT_EQ(CaptionOf(second), kNotStarted);
-    ASSERT_TRUE(DestroyInHelper(3, L"BothStarted"));
+    ASSERT_TRUE(DestroyInHelper(3, L"BothStarted", &first));
     EXPECT_EQ(listed(first, L"BothStarted", 3), Expected(L"BothStarted", 3)) << "each once";
     EXPECT_TRUE(RowsOf(second, L"BothStarted").empty());
 
@@ -244,10 +252,10 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
 
     // In turn: each viewer's start hooks, each stop unhooks.
     second.ClickStart();
-    ASSERT_TRUE(DestroyInHelper(2, L"SecondsTurn"));
+    ASSERT_TRUE(DestroyInHelper(2, L"SecondsTurn", &second));
     second.ClickStop();
     first.ClickStart();
-    ASSERT_TRUE(DestroyInHelper(2, L"FirstsTurn"));
+    ASSERT_TRUE(DestroyInHelper(2, L"FirstsTurn", &first));
     EXPECT_EQ(listed(second, L"SecondsTurn", 2), Expected(L"SecondsTurn", 2));
     EXPECT_EQ(listed(first, L"FirstsTurn", 2), Expected(L"FirstsTurn", 2));
     EXPECT_TRUE(RowsOf(first, L"SecondsTurn").empty());
@@ -256,7 +264,7 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
     // A viewer closed while started leaves nothing that keeps the other from starting.
     EXPECT_EQ(first.Close(), 0u);
     second.ClickStart();
-    ASSERT_TRUE(DestroyInHelper(2, L"AfterClose"));
+    ASSERT_TRUE(DestroyInHelper(2, L"AfterClose", &second));
     EXPECT_EQ(listed(second, L"AfterClose", 2), Expected(L"AfterClose", 2));
     EXPECT_EQ(second.Close(), 0u);
     EXPECT_FALSE(NewProcessGetsTheLibrary());
@@ -274,7 +282,7 @@ TEST(TwoViewers, AFailedStartIsTriedAgainByTheNextStartHook) {
     // No StopHook in between: the failed start left the viewer ready to try again.
     second.ClickStart();
     EXPECT_EQ(CaptionOf(second), L"Form1");
-    ASSERT_TRUE(DestroyInHelper(2, L"TriedAgain"));
+    ASSERT_TRUE(DestroyInHelper(2, L"TriedAgain", &second));
     EXPECT_TRUE(WaitUntil([&] { return RowsOf(second, L"TriedAgain").size() == 2; }, 10000));
     EXPECT_EQ(RowsOf(second, L"TriedAgain"), Expected(L"TriedAgain", 2));
     EXPECT_EQ(second.Close(), 0u);

@@ -1,6 +1,7 @@
 // Which rows the filters show, without a window: the combination rule, names that come late or
 // never, the viewer's own rows, and what the menu calls each filter.
 #include "support/process.h"
+#include "viewer/filter_menu.h"
 #include "viewer/program_names.h"
 #include "viewer/row_filters.h"
 #include "viewer/window_facts.h"
@@ -131,8 +132,8 @@ TEST(RowFiltersTest, TheViewersOwnRowsAreHiddenUncountedUntilTheDefaultFilterIsT
     EXPECT_FALSE(filters.AnyOn());
     EXPECT_EQ(filters.Verdict(own), RowVerdict::Shown);
     for (std::size_t i = 0; i < RowFilters::kMaxFilters; ++i)
-        EXPECT_TRUE(filters.Add(HideRowsSoFar(i + 1)));
-    EXPECT_FALSE(filters.Add(HideRowsSoFar(1000))) << "no more than it can list";
+        EXPECT_TRUE(filters.Add(HideClass(std::to_wstring(i).c_str())));
+    EXPECT_FALSE(filters.Add(HideClass(L"more"))) << "no more than it can list";
 }
 
 TEST(RowFiltersTest, TheMenuNamesEachFilterWithOtherProgramsNamesShownAsTheyAre) {
@@ -180,4 +181,47 @@ TEST(RowFiltersTest, HideProcessHidesThatVeryProcessNotAnotherHolderOfItsNumber)
     EXPECT_EQ(filters.Verdict(Row(0, L"Edit", itself, names.Name(itself))), RowVerdict::Hidden);
     EXPECT_EQ(filters.Verdict(Row(1, L"Edit", earlier, names.Name(earlier))), RowVerdict::Shown);
     EXPECT_EQ(filters.Verdict(Row(2, L"Edit", later, names.Name(later))), RowVerdict::Shown);
+}
+
+TEST(RowFiltersTest, HideRowsSoFarReplacesTheOneBeforeAndAFullTableDimsWhatItCannotTake) {
+    // Used again and again, as a user starts the list afresh: one filter, the latest.
+    RowFilters filters;
+    for (std::size_t rows = 1; rows <= 40; ++rows)
+        ASSERT_TRUE(filters.Add(HideRowsSoFar(rows * 10))) << rows;
+    EXPECT_EQ(filters.Count(), 2u) << "the viewer's own filter and the latest rows so far";
+    EXPECT_EQ(filters.Verdict(Row(399, L"A", kCalc, L"calc.exe")), RowVerdict::Hidden);
+    EXPECT_EQ(filters.Verdict(Row(400, L"A", kCalc, L"calc.exe")), RowVerdict::Shown);
+    EXPECT_FALSE(filters.Add(HideRowsSoFar(400))) << "no new row since: nothing changes";
+    EXPECT_TRUE(filters.Add(HideClass(L"Other"))) << "room is left for other filters";
+
+    // A full table: the menu dims every choice but the one that replaces.
+    while (filters.Count() < RowFilters::kMaxFilters)
+        ASSERT_TRUE(filters.Add(HideClass(std::to_wstring(filters.Count()).c_str())));
+    EXPECT_FALSE(filters.Add(HideClass(L"OneMore")));
+    EXPECT_TRUE(filters.Add(HideRowsSoFar(500)));
+    MenuRow row;
+    row.present = true;
+    row.program = L"calc.exe";
+    row.process = kCalc;
+    row.processId = 1234;
+    row.className = L"Button";
+    HMENU menu = CreatePopupMenu();
+    AddFilterChoices(menu, 100, filters, row, 600);
+    int dimmed = 0, offered = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        const bool grayed =
+            (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+        if (std::wstring(text).rfind(L"Hide", 0) == 0 ||
+            std::wstring(text).rfind(L"Show only", 0) == 0) {
+            ++offered;
+            dimmed += grayed ? 1 : 0;
+            EXPECT_EQ(grayed, std::wstring(text) != L"Hide rows so far")
+                << testing::PrintToString(std::wstring(text));
+        }
+    }
+    EXPECT_EQ(offered, 6);
+    EXPECT_EQ(dimmed, 5);
+    DestroyMenu(menu);
 }

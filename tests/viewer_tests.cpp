@@ -1,5 +1,6 @@
 // The viewer as a user's program meets it: its own process, its window, and notifications
 // posted by hand.
+#include "support/held_windows.h"
 #include "support/pe_image.h"
 #include "support/helper_output.h"
 #include "support/process.h"
@@ -614,10 +615,10 @@ int ParseTime(const std::wstring &text) {
 TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
     viewer->ClickStart();
     const int before = LocalMsOfDay();
-    ChildProcess helper =
-        ChildProcess::Start(L"test_helper.exe", L"destroy 3 ColumnsCase 30 1500", true);
-    const std::string output = helper.ReadAllOutput(30000);
-    ASSERT_EQ(helper.Wait(5000), 0u);
+    // Each window waits until it is listed: none is gone before read, however busy the machine.
+    WindowsHeldUntilListed held(L"ColumnsCase", 3);
+    ASSERT_TRUE(held.ReleaseAsListed(*viewer));
+    const std::string &output = held.Output();
     const std::vector<unsigned long> handles = FirstNumbers(output, "window");
     const std::vector<unsigned long> thread = FirstLineOf(output, "thread");
     ASSERT_EQ(handles.size(), 3u);
@@ -637,7 +638,7 @@ TEST_F(ViewerTest, OptionalColumnsTellWhenEachWindowWasReadAndWhoseItWas) {
     ASSERT_EQ(viewer->ColumnCount(), 2) << "none at first";
 
     wchar_t hex[16];
-    const std::wstring pid = std::to_wstring(helper.Id());
+    const std::wstring pid = std::to_wstring(held.Process().Id());
     const std::wstring tid = std::to_wstring(thread[0]);
     struct Case {
         const char *column;

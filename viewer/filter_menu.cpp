@@ -57,7 +57,9 @@ void AddFilterChoices(HMENU menu, UINT firstCommand, const RowFilters &filters, 
             continue;
         const std::wstring text =
             choice == kHideRowsSoFar ? L"Hide rows so far" : RowFilters::MenuText(filter);
-        AppendMenuW(menu, MF_STRING, firstCommand + choice, text.c_str());
+        // A full table takes no more: the choice is dimmed rather than a beep.
+        AppendMenuW(menu, MF_STRING | (filters.HasRoomFor(filter.kind) ? 0u : MF_GRAYED),
+                    firstCommand + choice, text.c_str());
     }
     AppendMenuW(menu, MF_STRING | (filters.AnyOn() ? 0u : MF_GRAYED), firstCommand + kShowAllRows,
                 L"Show all rows");

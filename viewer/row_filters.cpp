@@ -19,16 +19,37 @@ RowFilters::RowFilters() {
 }
 
 bool RowFilters::Add(const Filter &filter) {
-    if (count_ >= kMaxFilters)
-        return false;
+    std::size_t at = count_;
     for (std::size_t i = 0; i < count_; ++i) {
         const Filter &on = filters_[i];
-        if (on.kind == filter.kind && on.process == filter.process && on.rows == filter.rows &&
-            SameName(on.text.c_str(), filter.text.c_str()))
+        if (on.kind == FilterKind::HideRowsSoFar && filter.kind == FilterKind::HideRowsSoFar) {
+            // A new "rows so far" covers the earlier one, which it replaces: used again and
+            // again, it would otherwise fill the table.
+            if (on.rows >= filter.rows)
+                return false;
+            at = i;
+        } else if (on.kind == filter.kind && on.process == filter.process &&
+                   SameName(on.text.c_str(), filter.text.c_str())) {
             return false;
+        }
     }
-    filters_[count_++] = filter;
+    if (at == count_) {
+        if (count_ >= kMaxFilters)
+            return false;
+        ++count_;
+    }
+    filters_[at] = filter;
     return true;
+}
+
+bool RowFilters::HasRoomFor(FilterKind kind) const {
+    if (count_ < kMaxFilters)
+        return true;
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (kind == FilterKind::HideRowsSoFar && filters_[i].kind == kind)
+            return true;
+    }
+    return false;
 }
 
 void RowFilters::Remove(std::size_t index) {

@@ -49,8 +49,11 @@ public:
 
     RowFilters();
 
-    // False when the same filter is on already, or kMaxFilters are.
+    // False when the same filter is on already, or kMaxFilters are. A "Hide rows so far" takes
+    // the place of the one before it.
     bool Add(const Filter &filter);
+    // Whether a filter of `kind` can be added for the table's size.
+    bool HasRoomFor(FilterKind kind) const;
     void Remove(std::size_t index);
     void RemoveAll();
     std::size_t Count() const { return count_; }

@@ -41,7 +41,7 @@ bool WindowsHeldUntilListed::ReleaseAsListed(const ViewerProcess &viewer, DWORD 
         all &= WaitUntil([&] { return Listed(viewer, className, from); }, timeoutMs);
         SetEvent(release_);
     }
-    helper_.ReadAllOutput(timeoutMs);
+    output_ = helper_.ReadAllOutput(timeoutMs);
     return all && helper_.Wait(timeoutMs) == 0;
 }
 

@@ -24,12 +24,15 @@ public:
     // false when a row was not listed within `timeoutMs` (the window is let go all the same).
     bool ReleaseAsListed(const ViewerProcess &viewer, DWORD timeoutMs = 20000);
     ChildProcess &Process() { return helper_; }
+    // What the helper printed, once ReleaseAsListed has returned.
+    const std::string &Output() const { return output_; }
 
 private:
     std::wstring prefix_;
     int count_;
     HANDLE release_;
     ChildProcess helper_;
+    std::string output_;
 };
 
 } // namespace testing_support

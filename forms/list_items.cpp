@@ -18,6 +18,13 @@ void TListColumn::SetWidth(int width) {
     SendMessageW(list_.Handle(), LVM_SETCOLUMNWIDTH, index_, MAKELPARAM(width, 0));
 }
 
+void TListColumn::SetWidthToShow(const std::wstring &caption, int width) {
+    // The header draws its text inside a margin of three edges on either side.
+    const int text = static_cast<int>(SendMessageW(list_.Handle(), LVM_GETSTRINGWIDTHW, 0,
+                                                   reinterpret_cast<LPARAM>(caption.c_str())));
+    SetWidth(std::max(width, text + 6 * GetSystemMetrics(SM_CXEDGE) + 2));
+}
+
 TListColumn TListColumns::Add() {
     return Add(count_);
 }

@@ -17,6 +17,8 @@ public:
     TListColumn(TListView &list, int index) : list_(list), index_(index) {}
     void SetCaption(const std::wstring &caption);
     void SetWidth(int width);
+    // `width`, or wider where the header's text `caption` needs more to read whole.
+    void SetWidthToShow(const std::wstring &caption, int width);
 
 private:
     TListView &list_;

@@ -1094,12 +1094,18 @@ TEST(Form1ListUpdates, BehindItsQueueTheListIsUpdatedSeldomAndTheLastRowsOnceThe
     form.DestroyHandle();
 }
 
-TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldomAndItsLastRowsOnceItHasCaughtUp) {
-    // Too few to be a flood, which keeps its own pace, however long they take.
+TEST(Form1ListUpdates, BehindTheReaderTheListIsToldSoAndThatItHasCaughtUp) {
+    // The pace that follows from it is the rhythm's (its own tests); the form's part is what it
+    // hands the list: that the reader's reports waited, and that the reader has read its queue.
     constexpr int kReports = 1200;
     TForm1 form(kReports + 10);
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
+    // A test that fails must not leave its hook to the tests after it.
+    const struct Stopped {
+        TForm1 &form;
+        ~Stopped() { form.Button2Click(nullptr); }
+    } stopped{form};
     const HWND reader = ReaderWindow();
     ASSERT_NE(reader, nullptr);
     testing_support::ChildProcess helper;
@@ -1109,44 +1115,52 @@ TEST(Form1ListUpdates, BehindTheReaderTheListIsUpdatedSeldomAndItsLastRowsOnceIt
     UpdateLog updates(form.ListView1->Handle());
     {
         // The reader is held while the reports are posted and a while after: each waits in its
-        // queue longer than a passing burst would make it, and this thread's queue holds only
-        // the wake-ups.
+        // queue longer than a passing burst would make it.
         const testing_support::HeldThread held(reader);
         ASSERT_TRUE(held.Held());
         for (int i = 0; i < kReports; ++i)
             ASSERT_TRUE(PostMessageW(reader, WM_APP + 1, reinterpret_cast<WPARAM>(late), 0));
         Sleep(300);
     }
-    // Each look takes 10 ms of the list's clock, however long it really took.
-    const DWORD start = GetTickCount();
-    while (form.ListView1->Items.Count() < static_cast<std::size_t>(kReports) &&
-           GetTickCount() - start < 60000) {
-        MSG message;
-        clock.Advance(10);
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        else
-            Sleep(1);
-        form.FlushIfOverdue();
-        updates.Look(clock);
-    }
-    ASSERT_EQ(form.ListView1->Items.Count(), static_cast<std::size_t>(kReports));
-    ASSERT_GE(updates.at.size(), 2u) << "the reader was not behind for long";
-    // Updates while it is behind come a quarter of a second apart; the one that shows the last
-    // rows may come sooner, once the reader has caught up.
-    const std::size_t whileBehind =
-        updates.lastCount == kReports ? updates.at.size() - 1 : updates.at.size();
-    for (std::size_t i = 1; i < whileBehind; ++i)
-        EXPECT_GE(updates.at[i] - updates.at[i - 1], 250) << "update " << i;
-    // Once the reader has read its queue it says so, and the last rows come at the usual pace.
-    EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return !form.ListView1->Rhythm().BehindElsewhere(); }, 10000));
-    clock.Set(std::max(clock.Now(), updates.at.back() + 60));
+    bool toldBehind = false;
+    const auto rows = [&] { return form.ListView1->Items.Count(); };
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            clock.Advance(10);
+            toldBehind |= rows() > 0 && form.ListView1->Rhythm().BehindElsewhere();
+            updates.Look(clock);
+            return rows() == static_cast<std::size_t>(kReports);
+        },
+        60000));
+    EXPECT_TRUE(toldBehind) << "the reader's waits were not handed to the list";
+    // Once it has read its queue it says so, and the last rows come at the usual pace: with the
+    // clock standing 60 ms after the last update.
+    EXPECT_TRUE(
+        testing_support::WaitUntil([&] { return !form.ListView1->Rhythm().BehindElsewhere(); }));
+    clock.Set(std::max(clock.Now(), (updates.at.empty() ? clock.Now() : updates.at.back()) + 60));
     EXPECT_TRUE(testing_support::WaitUntil([&] {
         updates.Look(clock);
         return updates.lastCount == kReports;
     }));
-    form.Button2Click(nullptr);
     helper.Kill();
+    form.DestroyHandle();
+}
+
+TEST(Form1Columns, EveryAddedColumnsHeaderReadsWhole) {
+    TForm1 form;
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const HWND list = form.ListView1->Handle();
+    for (UINT choice = 0; choice < std::size(kOptionalColumns); ++choice) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(kOptionalColumns[choice].caption)));
+        form.ListView1->OnColumnChosen(choice);
+        const int index = form.ListView1->Columns.Count() - 1;
+        ASSERT_EQ(form.ListView1->Columns.FieldOf(index), kOptionalColumns[choice].field);
+        // Its header's text reads whole: within the header's margins of three edges a side.
+        const int text = static_cast<int>(
+            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                         reinterpret_cast<LPARAM>(kOptionalColumns[choice].caption)));
+        EXPECT_GE(SendMessageW(list, LVM_GETCOLUMNWIDTH, index, 0),
+                  text + 6 * GetSystemMetrics(SM_CXEDGE));
+    }
     form.DestroyHandle();
 }

@@ -209,7 +209,7 @@ void TForm1::ColumnChosen(UINT choice) {
     }
     forms::TListColumn added = ListView1->Columns.Add(column.field);
     added.SetCaption(column.caption);
-    added.SetWidth(column.width);
+    added.SetWidthToShow(column.caption, column.width);
 }
 
 void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,

@@ -266,9 +266,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyHandle();
         return 0;
     case WM_ENDSESSION:
-        // The session ends and the process with it, before any loop runs again.
-        if (wParam && mainForm_)
-            DestroyHandle();
+        // The session ends and the process with it, before any loop runs again. Under a menu of
+        // ours, whose control is still inside its own handling, the menu is ended first and the
+        // destruction follows once it has returned.
+        if (wParam && mainForm_) {
+            if (PutOffCloseWhileMenuOpen(handle_))
+                EndMenu();
+            else
+                DestroyHandle();
+        }
         return 0;
     case WM_ACTIVATE:
         // As dialogs do: the focus is saved when the form is left and given back when it is

@@ -62,6 +62,10 @@ bool TListView::Copied(bool copied) {
 }
 
 void TListView::ShowContextMenu(HWND source, LPARAM place) {
+    // One at a time: a menu asked for while ours is open (a posted WM_CONTEXTMENU, the menu key)
+    // would run inside it, and on its return take the open menu's hold on the list away.
+    if (OwnMenuOpen())
+        return;
     enum : UINT { kCopy = 1, kCopyAll, kFirstColumnChoice, kFirstRowChoice = 0x100 };
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr)

@@ -22,6 +22,10 @@ UINT TrackOwnMenu(HMENU menu, HWND owner, POINT at) {
     return command;
 }
 
+bool OwnMenuOpen() {
+    return t_menusOpen > 0;
+}
+
 bool PutOffCloseWhileMenuOpen(HWND form) {
     if (t_menusOpen == 0)
         return false;

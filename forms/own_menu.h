@@ -9,6 +9,9 @@ namespace forms {
 // Shows `menu` at `at` (screen) for `owner` and returns the chosen command, 0 for none.
 UINT TrackOwnMenu(HMENU menu, HWND owner, POINT at);
 
+// True while this thread shows a menu of ours.
+bool OwnMenuOpen();
+
 // True while this thread shows a menu of ours; a close of `form` asked for meanwhile is then
 // owed, and posted once the menu has returned.
 bool PutOffCloseWhileMenuOpen(HWND form);

@@ -349,6 +349,45 @@ TEST(HostileNeighbourLoops, ACloseInsideTheSystemsMoveOrMenuLoopEndsTheViewer) {
 
 namespace {
 
+// The menus of the viewer's thread now on screen.
+int OpenMenus(const ViewerProcess &viewer) {
+    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+    int open = 0;
+    for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu != nullptr;
+         menu = FindWindowExW(nullptr, menu, L"#32768", nullptr))
+        open += IsWindowVisible(menu) && GetWindowThreadProcessId(menu, nullptr) == thread ? 1 : 0;
+    return open;
+}
+
+} // namespace
+
+TEST(HostileNeighbourLoops, InsideTheRowMenuAnotherMenuIsRefusedAndTheSessionsEndWaitsForIt) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    const TestWindow window(L"UnderTheMenu", L"t");
+    viewer.PostNotification(window.AsWParam());
+    ASSERT_TRUE(viewer.WaitForRows(1));
+    viewer.ClickStart();
+    ASSERT_TRUE(NewProcessGetsTheLibrary());
+    // The row's menu, from a right-click: the list is inside its own button-down handling.
+    RightClickRow(viewer, 0);
+    ASSERT_NE(WaitForOpenMenu(viewer), nullptr);
+    // A menu asked for meanwhile, by another program or the menu key, opens no second one.
+    PostMessageW(viewer.List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer.List()), -1);
+    PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
+    WaitUntil([] { return false; }, 500);
+    EXPECT_EQ(OpenMenus(viewer), 1);
+    // The session ends: the form is not destroyed under the open menu, whose list is still in
+    // its handling; the menu goes, then the viewer ends cleanly.
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(viewer.Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    EXPECT_TRUE(IsWindow(viewer.Window())) << "destroyed inside the menu's loop";
+    EXPECT_EQ(viewer.Process().Wait(10000), 0u) << "the viewer ended";
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";
+}
+
+namespace {
+
 bool Lists(const ViewerProcess &viewer, const ListRow &wanted) {
     for (const ListRow &row : viewer.Rows()) {
         if (row == wanted)

@@ -104,4 +104,8 @@ const wchar_t *TListItems::CaptionOf(std::size_t index) const {
     return index < list_.rows_.Count() ? list_.rows_.Caption(index) : L"";
 }
 
+const wchar_t *TListItems::OriginalCaptionOf(std::size_t index) const {
+    return index < list_.rows_.Count() ? list_.rows_.OriginalCaption(index) : L"";
+}
+
 } // namespace forms

@@ -88,6 +88,8 @@ public:
     // Row `index`'s caption in place, valid until it changes; without a copy, for a look at every
     // row.
     const wchar_t *CaptionOf(std::size_t index) const;
+    // The caption the row was given, whatever the user's edit made of what it shows.
+    const wchar_t *OriginalCaptionOf(std::size_t index) const;
 
 private:
     TListView &list_;

@@ -269,8 +269,8 @@ LRESULT TListView::Notify(NMHDR *header) {
         if (edit->item.pszText == nullptr || !IsShownRow(edit->item.iItem))
             return FALSE;
         // An edit the store has no room for is not kept, and the control is told so.
-        if (!rows_.SetCaption(StoreRow(static_cast<std::size_t>(edit->item.iItem)),
-                              edit->item.pszText))
+        if (!rows_.EditCaption(StoreRow(static_cast<std::size_t>(edit->item.iItem)),
+                               edit->item.pszText))
             return FALSE;
         RowsChanged();
         return TRUE;

@@ -33,6 +33,10 @@ bool RowStore::SetCaption(std::size_t row, std::wstring_view text) {
     return SetText(row, &Row::caption, text);
 }
 
+bool RowStore::EditCaption(std::size_t row, std::wstring_view text) {
+    return SetText(row, &Row::edited, text);
+}
+
 bool RowStore::SetSubItem(std::size_t row, std::wstring_view text) {
     return SetText(row, &Row::subItem, text);
 }

@@ -27,7 +27,14 @@ public:
     // False, with the row as it was, when the text could not be stored or there is no such row.
     bool SetCaption(std::size_t row, std::wstring_view text);
     bool SetSubItem(std::size_t row, std::wstring_view text);
-    const wchar_t *Caption(std::size_t row) const { return At(RowAt(row).caption); }
+    // The user's edit of the caption: what the row shows from then on, beside the caption it was
+    // given, which stays what OriginalCaption says.
+    bool EditCaption(std::size_t row, std::wstring_view text);
+    const wchar_t *Caption(std::size_t row) const {
+        const Row &at = RowAt(row);
+        return At(at.edited != kNotEdited ? at.edited : at.caption);
+    }
+    const wchar_t *OriginalCaption(std::size_t row) const { return At(RowAt(row).caption); }
     // Empty when the row has no sub-item.
     const wchar_t *SubItem(std::size_t row) const { return At(RowAt(row).subItem); }
 
@@ -42,10 +49,12 @@ private:
     static constexpr std::uint32_t kChunkChars = 1u << 16;
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     static constexpr std::uint32_t kNotStored = 0xFFFFFFFEu;
+    static constexpr std::uint32_t kNotEdited = 0xFFFFFFFDu;
 
     struct Row {
         std::uint32_t caption = kEmpty;
         std::uint32_t subItem = kEmpty;
+        std::uint32_t edited = kNotEdited;
     };
 
     Row &RowAt(std::size_t row) { return rowList_[row]; }

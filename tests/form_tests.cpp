@@ -1164,3 +1164,54 @@ TEST(Form1Columns, EveryAddedColumnsHeaderReadsWhole) {
     }
     form.DestroyHandle();
 }
+
+namespace {
+
+// The command, counted from `first`, of the item of `menu` whose text is `text`; -1 when none.
+int CommandOf(HMENU menu, UINT first, const std::wstring &text) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t item[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
+        if (text == item)
+            return static_cast<int>(GetMenuItemID(menu, i) - first);
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Form1Filters, AHiddenClassIsTheClassAsReadWhateverAnEditMadeOfTheCell) {
+    TForm1 form;
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const HWND list = form.ListView1->Handle();
+    testing_support::ChildProcess helper;
+    const HWND window = AnotherProgramsWindow(helper, L"ReadClass");
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 2; ++i)
+        PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(window), 0);
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }));
+    // The first row's caption edited to another name.
+    SetFocus(list);
+    const auto edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"Typed");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return form.ListView1->Items.Item(0).Caption() == L"Typed"; }));
+    // Its menu offers its class as read, and hiding that class hides the edited row too.
+    HMENU menu = CreatePopupMenu();
+    constexpr UINT kFirst = 0x100;
+    form.ListView1->OnRowMenu(menu, kFirst, 0);
+    EXPECT_EQ(CommandOf(menu, kFirst, L"Hide class Typed"), -1);
+    const int hide = CommandOf(menu, kFirst, L"Hide class ReadClass");
+    DestroyMenu(menu);
+    ASSERT_GE(hide, 0);
+    form.ListView1->OnRowChosen(static_cast<UINT>(hide), 0);
+    EXPECT_TRUE(testing_support::WaitUntil([&] {
+        return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 0;
+    })) << SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)
+        << " rows shown";
+    helper.Kill();
+    form.DestroyHandle();
+}

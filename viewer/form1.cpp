@@ -257,7 +257,8 @@ forms::RowVerdict TForm1::FilterRow(std::size_t row) const {
     if (!filters_.AnyOn() || row >= facts_.Count())
         return forms::RowVerdict::Shown;
     const RowFacts &facts = facts_[row];
-    return filters_.Verdict({row, ListView1->Items.CaptionOf(row), facts.Program,
+    // The class as it was read: an edit changes only what the list shows.
+    return filters_.Verdict({row, ListView1->Items.OriginalCaptionOf(row), facts.Program,
                              facts.ProcessId != 0 && facts.ProcessId == ownProcess_,
                              programs_.Name(facts.Program), programs_.NamePending(facts.Program)});
 }
@@ -271,7 +272,7 @@ MenuRow TForm1::DescribeRow(std::size_t row) const {
     described.program = programs_.Name(facts.Program);
     described.process = facts.ProcessId != 0 ? facts.Program : ProgramNames::kUnknown;
     described.processId = facts.ProcessId;
-    described.className = ListView1->Items.CaptionOf(row);
+    described.className = ListView1->Items.OriginalCaptionOf(row);
     return described;
 }
 

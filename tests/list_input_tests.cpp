@@ -224,3 +224,21 @@ TEST_F(ListInput, AKeyWithNowhereToGoLeavesTheSelectionWhereItWas) {
     EXPECT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }, 10000)) << "and moves on";
     EXPECT_EQ(viewer->SelectedCount(), 1);
 }
+
+TEST_F(ListInput, HideRowsSoFarHidesTheRowsListedWhenTheMenuOpenedNotThoseThatCameWhileItWasOpen) {
+    Report(3);
+    RightClickRow(*viewer, 0);
+    const HWND menu = WaitForOpenMenu(*viewer);
+    ASSERT_NE(menu, nullptr);
+    // Rows that come while the menu is open, and the view waits for it.
+    for (int i = 0; i < 2; ++i) {
+        windows.push_back(std::make_unique<TestWindow>(L"WhileOpen", L"t"));
+        viewer->PostNotification(windows.back()->AsWParam());
+    }
+    ASSERT_TRUE(viewer->WaitForRows(5));
+    ASSERT_TRUE(ChooseFromOpenMenu(*viewer, menu, RowMenuIndex(RowChoice::HideRowsSoFar)));
+    EXPECT_TRUE(WaitUntil([&] {
+        return viewer->Rows() == std::vector<ListRow>{{L"WhileOpen", L"t"}, {L"WhileOpen", L"t"}};
+    })) << testing::PrintToString(viewer->RowCount())
+        << " rows shown";
+}

@@ -276,8 +276,11 @@ MenuRow TForm1::DescribeRow(std::size_t row) const {
     return described;
 }
 
-void TForm1::AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) const {
-    AddFilterChoices(menu, firstCommand, filters_, DescribeRow(row), ListView1->Items.Count());
+void TForm1::AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) {
+    // "Rows so far" are the rows there when the menu opened: those that come while it is open
+    // were never seen.
+    rowsWhenMenuOpened_ = ListView1->Items.Count();
+    AddFilterChoices(menu, firstCommand, filters_, DescribeRow(row), rowsWhenMenuOpened_);
 }
 
 void TForm1::ShowAllRows() {
@@ -286,7 +289,7 @@ void TForm1::ShowAllRows() {
 }
 
 void TForm1::RowChoiceMade(UINT choice, std::size_t row) {
-    if (ApplyFilterChoice(choice, filters_, DescribeRow(row), ListView1->Items.Count()))
+    if (ApplyFilterChoice(choice, filters_, DescribeRow(row), rowsWhenMenuOpened_))
         ListView1->FiltersChanged();
     else
         MessageBeep(MB_OK);

@@ -57,7 +57,7 @@ private:
     void ColumnChosen(UINT choice);
     forms::RowVerdict FilterRow(std::size_t row) const;
     MenuRow DescribeRow(std::size_t row) const;
-    void AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) const;
+    void AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row);
     void RowChoiceMade(UINT choice, std::size_t row);
     void ShownRowsChanged();
     std::wstring ReadClassName(HWND Wnd);
@@ -82,6 +82,7 @@ private:
     forms::BlockList<RowFacts> facts_;
     ProgramNames programs_;
     RowFilters filters_;
+    std::size_t rowsWhenMenuOpened_ = 0;
     DWORD ownProcess_ = GetCurrentProcessId();
 };
 

@@ -81,7 +81,7 @@ void MeasureUpdateCost(std::vector<Figure> &figures, int runs) {
     for (int run = 0; run < runs; ++run) {
         TForm1 form(250000);
         // The benchmark's own windows stand for other programs' here.
-        form.ShowAllRows();
+        form.ShowEveryRow();
         if (!ShowWithAllColumns(form, "update cost"))
             return;
         const HWND list = form.ListView1->Handle();

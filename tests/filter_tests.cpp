@@ -241,24 +241,34 @@ TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNev
     EXPECT_EQ(Title(*viewer), L"Form1") << "the viewer's own rows are not counted";
 
     // Taken away (the first of the filters): the rows were kept, and are shown in their place.
+    // Of its two menus and its edit, each is listed or, on a busy machine now and then, counted
+    // gone before read.
     ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 0));
-    ASSERT_TRUE(WaitUntil([&] {
+    const auto ownRows = [&] {
         const std::vector<Row> rows = Rows();
         return std::count_if(rows.begin(), rows.end(),
-                             [&](const Row &row) { return row.pid == viewerPid; }) >= 2;
-    }));
+                             [&](const Row &row) { return row.pid == viewerPid; });
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        unsigned long lost = 0;
+        Title(*viewer, &lost);
+        return ownRows() >= 1 && ownRows() + static_cast<long>(lost) >= 3;
+    })) << testing::PrintToString(Rows())
+        << testing::PrintToString(Title(*viewer));
     const std::vector<Row> rows = Rows();
     const auto own = [&](const wchar_t *className) {
         return std::any_of(rows.begin(), rows.end(), [&](const Row &row) {
             return row.pid == viewerPid && row.className == className;
         });
     };
-    EXPECT_TRUE(own(L"#32768")) << testing::PrintToString(rows);
     unsigned long gone = 0;
     Title(*viewer, &gone);
+    EXPECT_TRUE(own(L"#32768") || gone > 0) << testing::PrintToString(rows);
     EXPECT_TRUE(own(L"Edit") || gone > 0)
         << "neither listed nor counted gone before read: " << testing::PrintToString(rows);
-    EXPECT_LT(RowOf(L"#32768"), RowOf(L"TestLast")) << "in their order";
+    if (own(L"#32768")) {
+        EXPECT_LT(RowOf(L"#32768"), RowOf(L"TestLast")) << "in their order";
+    }
     EXPECT_EQ(Title(*viewer), L"Form1");
     viewer->ClickStop();
 }

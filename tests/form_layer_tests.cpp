@@ -164,7 +164,7 @@ std::vector<MenuItem> OpenMenuByKey(HWND list, int &menusMade) {
 TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
     TForm1 form(10);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     ShowWindow(form.Handle(), SW_SHOW);
     testing_support::TestWindow window(L"MenuRow", L"t");
@@ -217,7 +217,7 @@ TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
 TEST(ListColumns, ColumnsRightOfARemovedOneKeepTheirOwnValues) {
     TForm1 form(10);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     testing_support::TestWindow window(L"ColumnsRow", L"title");
     PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);

@@ -222,7 +222,7 @@ TEST(Form1ListLimit, AFullListKeepsItsRowsAndSaysSo) {
     // The viewer with a list of three rows at most.
     TForm1 form(3);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
     for (int i = 0; i < 5; ++i) {
@@ -387,7 +387,7 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
 TEST(Form1Copy, CtrlCCopiesTheSelectedRow) {
     TForm1 form;
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     testing_support::TestWindow first(L"FirstRow", L"one"), second(L"SecondRow", L"two\tcells");
     PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
@@ -440,7 +440,7 @@ TEST(Form1Reader, RowsTheHandOverRefusesAreSaidInTheTitleAsAFullList) {
 TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullList) {
     TForm1 form(2);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();
@@ -574,7 +574,7 @@ TEST(Form1ListLimit, ACaptionEditThatTheTextBudgetRefusesFillsTheList) {
     // Two rows' text budget; the first row and a long edit take nearly all of it.
     TForm1 form(2);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     testing_support::TestWindow first(L"EditedRow", L"t"), second(L"RefusedRow", L"t");
     PostMessageW(form.Handle(), WM_APP + 1, first.AsWParam(), 0);
@@ -754,7 +754,7 @@ TEST(Form1Lifetime, FormsMadeAndDestroyedOverAndOverKeepPrivateMemoryFlat) {
 TEST(Form1Reader, RowsHandedOverInALoopNotOursAreShownThoughItsQueueIsNeverEmpty) {
     TForm1 form(100);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();
@@ -966,7 +966,7 @@ TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneRea
 TEST(Form1Reader, ManyRowsHandedOverWhileTheFormIsBusyKeepTheirTextsAndOrder) {
     TForm1 form(1000);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     form.Button1Click(nullptr);
     const HWND reader = ReaderWindow();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 using namespace testing_support;
 
@@ -59,13 +60,6 @@ std::wstring CaptionOf(const ViewerProcess &viewer) {
 
 bool NewProcessGetsTheLibrary() {
     return FirstLineOf(RunHelper(L"probe"), "loaded") == std::vector<unsigned long>{1};
-}
-
-bool BlockExists() {
-    HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, L"HookCBTActivate");
-    if (block != nullptr)
-        CloseHandle(block);
-    return block != nullptr;
 }
 
 // The shared block as another program of the same user on the desktop may open and rewrite it.
@@ -147,7 +141,7 @@ TEST_F(HookControlTest, ClosingWhileRunningRemovesTheHook) {
     ASSERT_TRUE(NewProcessGetsTheLibrary());
     EXPECT_EQ(viewer->Close(), 0u);
     EXPECT_FALSE(NewProcessGetsTheLibrary());
-    EXPECT_FALSE(BlockExists()) << "the block is gone once nobody holds it";
+    EXPECT_FALSE(HookBlockExists()) << "the block is gone once nobody holds it";
 }
 
 TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
@@ -163,7 +157,7 @@ TEST_F(HookControlTest, NotificationPostedByHandStillFillsTheList) {
 TEST(HookControlFailure, StartThatFailsSaysSoInTheTitleBar) {
     // The block's name is taken before the viewer loads the library, so StartCBTHook fails.
     // A program that ran the hook a moment ago may hold the block for a second or so.
-    ASSERT_TRUE(WaitUntil([] { return !BlockExists(); }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return !HookBlockExists(); }, 10000));
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate");
     ASSERT_NE(squatter, nullptr);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -328,13 +322,17 @@ TEST_F(HookControlTest, ReportsAndNotificationsPostedByHandMixWithoutLossOrDoubl
     for (int i = 0; i < kEach; ++i)
         byHand.push_back(std::make_unique<TestWindow>(L"ByHand" + std::to_wstring(i),
                                                       L"Title " + std::to_wstring(i)));
-    ChildProcess helper = ChildProcess::Start(L"test_helper.exe", L"destroy 40 Hooked 10", true);
-    for (const auto &window : byHand) {
-        viewer->PostNotification(window->AsWParam());
-        Sleep(7);
-    }
-    helper.ReadAllOutput(30000);
-    EXPECT_EQ(helper.Wait(30000), 0u);
+    // The helper's windows wait until they are listed, so that none is gone before read, while
+    // this test's own go to Form1 meanwhile.
+    WindowsHeldUntilListed hooked(L"Hooked", kEach);
+    std::thread poster([&] {
+        for (const auto &window : byHand) {
+            viewer->PostNotification(window->AsWParam());
+            Sleep(7);
+        }
+    });
+    EXPECT_TRUE(hooked.ReleaseAsListed(*viewer));
+    poster.join();
     EXPECT_EQ(SettledRows(L"Hooked", kEach), Expected(L"Hooked", kEach)) << "through the reader";
     EXPECT_EQ(SettledRows(L"ByHand", kEach), Expected(L"ByHand", kEach)) << "posted to Form1";
 }

@@ -50,7 +50,7 @@ TEST(ListDamage, WhatWaitedToBePaintedWhenAnUpdateCameIsPaintedWhereTheRowsMoved
         SCOPED_TRACE(following ? "following: the update scrolls" : "reading older rows");
         TForm1 form(1000);
         // This process's windows stand for other programs' here.
-        form.ShowAllRows();
+        form.ShowEveryRow();
         ASSERT_TRUE(form.CreateHandle(true, false));
         ShowWindow(form.Handle(), SW_SHOWNORMAL);
         SetForegroundWindow(form.Handle());

@@ -37,7 +37,7 @@ bool StartsWith(const std::vector<std::wstring> &whole, const std::vector<std::w
 TEST(ListFilter, ARowWaitingForItsVerdictHoldsBackTheRowsAfterItAndNothingShownIsTakenAway) {
     TForm1 form(100);
     // This process's windows stand for other programs' here.
-    form.ShowAllRows();
+    form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
     bool decided = false;
     form.ListView1->OnFilterRow = [&](std::size_t row) {

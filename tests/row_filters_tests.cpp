@@ -100,7 +100,7 @@ TEST(RowFiltersTest, ARowIsShownWhenItMatchesEveryShowOnlyAndNoHide) {
     }
 }
 
-TEST(RowFiltersTest, ANameThatMayStillComeWaitsForItAndOneThatNeverComesLeavesTheOtherFilters) {
+TEST(RowFiltersTest, ANameThatMayStillComeWaitsForItAndARowThatNeverGetsOneIsNoProgramsOwn) {
     const FilteredRow pending = Row(3, L"Edit", kNotepad, L"", true);
     const FilteredRow nameless = Row(4, L"Edit", kNotepad, L"");
     const FilteredRow unknownProcess = Row(5, L"Edit", ProgramNames::kUnknown, L"");
@@ -108,7 +108,9 @@ TEST(RowFiltersTest, ANameThatMayStillComeWaitsForItAndOneThatNeverComesLeavesTh
     EXPECT_EQ(With({HideClass(L"Button")}).Verdict(pending), RowVerdict::Shown);
     EXPECT_EQ(With({HideProgram(L"calc.exe")}).Verdict(pending), RowVerdict::Undecided);
     EXPECT_EQ(With({ShowOnlyProgram(L"calc.exe")}).Verdict(pending), RowVerdict::Undecided);
-    EXPECT_EQ(With({ShowOnlyProgram(L"calc.exe")}).Verdict(nameless), RowVerdict::Shown);
+    // Not known to be the program shown only, nor the one hidden.
+    EXPECT_EQ(With({ShowOnlyProgram(L"calc.exe")}).Verdict(nameless), RowVerdict::Hidden);
+    EXPECT_EQ(With({HideProgram(L"calc.exe")}).Verdict(nameless), RowVerdict::Shown);
     EXPECT_EQ(With({HideProgram(L"calc.exe"), HideClass(L"edit")}).Verdict(nameless),
               RowVerdict::Hidden);
     EXPECT_EQ(With({HideProcess(kNotepad)}).Verdict(nameless), RowVerdict::Hidden);
@@ -224,4 +226,70 @@ TEST(RowFiltersTest, HideRowsSoFarReplacesTheOneBeforeAndAFullTableDimsWhatItCan
     EXPECT_EQ(offered, 6);
     EXPECT_EQ(dimmed, 5);
     DestroyMenu(menu);
+}
+
+TEST(FilterMenuTest, ShowAllRowsKeepsTheViewersOwnFilterWhichFiltersTakesAwayAndPutsBack) {
+    MenuRow row;
+    row.present = true;
+    row.program = L"calc.exe";
+    row.process = kCalc;
+    row.processId = 1234;
+    row.className = L"Button";
+    constexpr UINT kFirst = 100;
+    const auto menuOf = [&](const RowFilters &filters) {
+        HMENU menu = CreatePopupMenu();
+        AddFilterChoices(menu, kFirst, filters, row, 10);
+        return menu;
+    };
+    // The command and check of the item `text` of `menu`, or of its "Filters" submenu.
+    const auto item = [](HMENU menu, const std::wstring &text, bool &checked) -> int {
+        for (HMENU in : {menu, GetSubMenu(menu, GetMenuItemCount(menu) - 1)}) {
+            for (int i = 0; i < GetMenuItemCount(in); ++i) {
+                wchar_t label[96] = {};
+                GetMenuStringW(in, static_cast<UINT>(i), label, 96, MF_BYPOSITION);
+                if (text != label)
+                    continue;
+                checked = (GetMenuState(in, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+                return static_cast<int>(GetMenuItemID(in, i) - kFirst);
+            }
+        }
+        return -1;
+    };
+    RowFilters filters;
+    bool checked = false;
+    // A choice that is on is offered checked, and choosing it takes it away.
+    HMENU menu = menuOf(filters);
+    const int showOnly = item(menu, L"Show only calc.exe", checked);
+    DestroyMenu(menu);
+    ASSERT_GE(showOnly, 0);
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(ApplyFilterChoice(static_cast<UINT>(showOnly), filters, row, 10));
+    menu = menuOf(filters);
+    EXPECT_EQ(item(menu, L"Show only calc.exe", checked), showOnly);
+    EXPECT_TRUE(checked);
+    const int showAll = item(menu, L"Show all rows", checked);
+    DestroyMenu(menu);
+    ASSERT_TRUE(ApplyFilterChoice(static_cast<UINT>(showOnly), filters, row, 10));
+    EXPECT_EQ(filters.Count(), 1u) << "taken away";
+    // Show all rows takes away the user's filters, not the one on the viewer's own windows.
+    ASSERT_TRUE(filters.Add(HideClass(L"Edit")));
+    ASSERT_TRUE(ApplyFilterChoice(static_cast<UINT>(showAll), filters, row, 10));
+    EXPECT_TRUE(filters.OwnWindowsOn());
+    EXPECT_EQ(filters.Count(), 1u);
+    EXPECT_FALSE(ApplyFilterChoice(static_cast<UINT>(showAll), filters, row, 10)) << "dimmed";
+    // "Filters" takes the viewer's own filter away, and offers it back unchecked.
+    const std::wstring own = L"Hide the viewer's own windows";
+    menu = menuOf(filters);
+    const int ownOff = item(menu, own, checked);
+    DestroyMenu(menu);
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(ApplyFilterChoice(static_cast<UINT>(ownOff), filters, row, 10));
+    EXPECT_FALSE(filters.OwnWindowsOn());
+    menu = menuOf(filters);
+    const int ownBack = item(menu, own, checked);
+    DestroyMenu(menu);
+    ASSERT_GE(ownBack, 0);
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(ApplyFilterChoice(static_cast<UINT>(ownBack), filters, row, 10));
+    EXPECT_TRUE(filters.OwnWindowsOn());
 }

@@ -252,6 +252,8 @@ TEST_F(TraceTest, ClosingWhileIdleCallsNothingInTheLibrary) {
 }
 
 TEST_F(TraceTest, StartThatReturnsFalseIsStoppedByTheNextStop) {
+    // A viewer of the test before may still be ending, its block not yet gone.
+    ASSERT_TRUE(WaitUntil([] { return !HookBlockExists(); }));
     HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate");
     ASSERT_NE(squatter, nullptr);
     const std::string trace = Traced([](ViewerProcess &viewer) {

@@ -12,6 +12,7 @@ enum Choice : UINT {
     kHideRowsSoFar,
     kShowOnlyProcess,
     kShowAllRows,
+    kOwnWindowsBack,
     kFirstFilterOff, // one per filter on, in their order
 };
 
@@ -57,30 +58,44 @@ void AddFilterChoices(HMENU menu, UINT firstCommand, const RowFilters &filters, 
             continue;
         const std::wstring text =
             choice == kHideRowsSoFar ? L"Hide rows so far" : RowFilters::MenuText(filter);
-        // A full table takes no more: the choice is dimmed rather than a beep.
-        AppendMenuW(menu, MF_STRING | (filters.HasRoomFor(filter.kind) ? 0u : MF_GRAYED),
-                    firstCommand + choice, text.c_str());
+        // A filter that is on is checked, and choosing it takes it away; a full table takes no
+        // more, and the choice is dimmed rather than a beep.
+        const UINT state = filters.IndexOf(filter) != RowFilters::kNone ? MF_CHECKED
+                           : filters.HasRoomFor(filter.kind)            ? 0u
+                                                                        : MF_GRAYED;
+        AppendMenuW(menu, MF_STRING | state, firstCommand + choice, text.c_str());
     }
-    AppendMenuW(menu, MF_STRING | (filters.AnyOn() ? 0u : MF_GRAYED), firstCommand + kShowAllRows,
-                L"Show all rows");
+    AppendMenuW(menu, MF_STRING | (filters.ChosenOn() ? 0u : MF_GRAYED),
+                firstCommand + kShowAllRows, L"Show all rows");
     HMENU on = CreatePopupMenu();
     if (on == nullptr)
         return;
+    // The one on the viewer's own windows first, checked while it is on: taken away and put
+    // back from here alone.
+    const std::wstring own = RowFilters::MenuText(RowFilters::OwnWindows());
+    const std::size_t ownAt = filters.IndexOf(RowFilters::OwnWindows());
+    if (ownAt == RowFilters::kNone)
+        AppendMenuW(on, MF_STRING | MF_UNCHECKED, firstCommand + kOwnWindowsBack, own.c_str());
+    else
+        AppendMenuW(on, MF_STRING | MF_CHECKED, firstCommand + kFirstFilterOff + ownAt,
+                    own.c_str());
     for (std::size_t i = 0; i < filters.Count(); ++i) {
-        AppendMenuW(on, MF_STRING | MF_CHECKED, firstCommand + kFirstFilterOff + i,
-                    RowFilters::MenuText(filters.At(i)).c_str());
+        if (i != ownAt)
+            AppendMenuW(on, MF_STRING | MF_CHECKED, firstCommand + kFirstFilterOff + i,
+                        RowFilters::MenuText(filters.At(i)).c_str());
     }
-    AppendMenuW(menu, MF_POPUP | (filters.AnyOn() ? 0u : MF_GRAYED), reinterpret_cast<UINT_PTR>(on),
-                L"Filters");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(on), L"Filters");
 }
 
 bool ApplyFilterChoice(UINT choice, RowFilters &filters, const MenuRow &row, std::size_t rowCount) {
     if (choice == kShowAllRows) {
-        if (!filters.AnyOn())
+        if (!filters.ChosenOn())
             return false;
-        filters.RemoveAll();
+        filters.RemoveChosen();
         return true;
     }
+    if (choice == kOwnWindowsBack)
+        return filters.Add(RowFilters::OwnWindows());
     if (choice >= kFirstFilterOff) {
         if (choice - kFirstFilterOff >= filters.Count())
             return false;
@@ -88,5 +103,12 @@ bool ApplyFilterChoice(UINT choice, RowFilters &filters, const MenuRow &row, std
         return true;
     }
     Filter filter;
-    return FilterFor(choice, row, rowCount, filter) && filters.Add(filter);
+    if (!FilterFor(choice, row, rowCount, filter))
+        return false;
+    // Chosen while it is on, as in "Filters": taken away.
+    if (const std::size_t at = filters.IndexOf(filter); at != RowFilters::kNone) {
+        filters.Remove(at);
+        return true;
+    }
+    return filters.Add(filter);
 }

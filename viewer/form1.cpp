@@ -283,7 +283,7 @@ void TForm1::AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) {
     AddFilterChoices(menu, firstCommand, filters_, DescribeRow(row), rowsWhenMenuOpened_);
 }
 
-void TForm1::ShowAllRows() {
+void TForm1::ShowEveryRow() {
     filters_.RemoveAll();
     ListView1->FiltersChanged();
 }

@@ -29,8 +29,9 @@ public:
     void FormDestroy(forms::TObject *Sender);
     void Button1Click(forms::TObject *Sender);
     void Button2Click(forms::TObject *Sender);
-    // "Show all rows": every filter taken away, the one on the viewer's own windows too.
-    void ShowAllRows();
+    // Every filter taken away, the one on the viewer's own windows too: the rows of this
+    // process then show as another program's would.
+    void ShowEveryRow();
     const ProgramNames &Programs() const { return programs_; }
 
 private:

@@ -13,9 +13,23 @@ bool SameName(const wchar_t *a, const wchar_t *b) {
     return *a == *b;
 }
 
+Filter RowFilters::OwnWindows() {
+    return {FilterKind::OwnWindows, L"", ProgramNames::kUnknown, 0, 0};
+}
+
 RowFilters::RowFilters() {
-    filters_[0] = {FilterKind::OwnWindows, L"", ProgramNames::kUnknown, 0, 0};
+    filters_[0] = OwnWindows();
     count_ = 1;
+}
+
+std::size_t RowFilters::IndexOf(const Filter &filter) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Filter &on = filters_[i];
+        if (on.kind == filter.kind && on.process == filter.process && on.rows == filter.rows &&
+            SameName(on.text.c_str(), filter.text.c_str()))
+            return i;
+    }
+    return kNone;
 }
 
 bool RowFilters::Add(const Filter &filter) {
@@ -28,11 +42,10 @@ bool RowFilters::Add(const Filter &filter) {
             if (on.rows >= filter.rows)
                 return false;
             at = i;
-        } else if (on.kind == filter.kind && on.process == filter.process &&
-                   SameName(on.text.c_str(), filter.text.c_str())) {
-            return false;
         }
     }
+    if (at == count_ && IndexOf(filter) != kNone)
+        return false;
     if (at == count_) {
         if (count_ >= kMaxFilters)
             return false;
@@ -64,6 +77,17 @@ void RowFilters::RemoveAll() {
     count_ = 0;
 }
 
+void RowFilters::RemoveChosen() {
+    const bool own = OwnWindowsOn();
+    count_ = 0;
+    if (own)
+        filters_[count_++] = OwnWindows();
+}
+
+bool RowFilters::ChosenOn() const {
+    return count_ > (OwnWindowsOn() ? 1u : 0u);
+}
+
 bool RowFilters::NameFiltersOn() const {
     for (std::size_t i = 0; i < count_; ++i) {
         if (filters_[i].kind == FilterKind::ShowOnlyProgram ||
@@ -89,7 +113,8 @@ forms::RowVerdict RowFilters::Verdict(const FilteredRow &row) const {
         case FilterKind::OwnWindows:
             break;
         case FilterKind::ShowOnlyProgram:
-            hides = named && !SameName(row.program, filter.text.c_str());
+            // Only the rows known to be that program's.
+            hides = !named || !SameName(row.program, filter.text.c_str());
             break;
         case FilterKind::HideProgram:
             hides = named && SameName(row.program, filter.text.c_str());

@@ -5,8 +5,8 @@
 //
 // A row is shown when it matches every "Show only" filter and no "Hide" one. A name filter
 // cannot decide a row whose program name is still being looked for: the row waits until the
-// name is known, or known never to come; a row that never gets a name is decided by the other
-// filters alone.
+// name is known, or known never to come. A row that never gets a name is not known to be any
+// program's: "Show only" a program hides it, "Hide" a program leaves it to the other filters.
 #include "forms/list_view.h"
 
 #include <windows.h>
@@ -56,6 +56,14 @@ public:
     bool HasRoomFor(FilterKind kind) const;
     void Remove(std::size_t index);
     void RemoveAll();
+    // Every filter but the one on the viewer's own windows: those the user chose.
+    void RemoveChosen();
+    bool ChosenOn() const;
+    bool OwnWindowsOn() const { return IndexOf(OwnWindows()) != kNone; }
+    // Where `filter` is on, or kNone.
+    std::size_t IndexOf(const Filter &filter) const;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static Filter OwnWindows();
     std::size_t Count() const { return count_; }
     const Filter &At(std::size_t index) const { return filters_[index]; }
     bool AnyOn() const { return count_ > 0; }

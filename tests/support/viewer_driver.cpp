@@ -78,6 +78,13 @@ bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs) {
     }
 }
 
+bool HookBlockExists() {
+    HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, L"HookCBTActivate");
+    if (block != nullptr)
+        CloseHandle(block);
+    return block != nullptr;
+}
+
 ViewerProcess ViewerProcess::Start(HANDLE token) {
     ViewerProcess viewer;
     viewer.process_ = ChildProcess::Start(L"Velloran.exe", L"", false, token);

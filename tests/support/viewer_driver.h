@@ -82,4 +82,8 @@ private:
 // Polls `condition` until it holds or `timeoutMs` passes, pumping this thread's messages.
 bool WaitUntil(const std::function<bool()> &condition, DWORD timeoutMs = 10000);
 
+// The hook's shared block exists: a program has the library loaded (a viewer that is still
+// ending, say).
+bool HookBlockExists();
+
 } // namespace testing_support

@@ -143,6 +143,18 @@ LRESULT CALLBACK TListView::HeaderProc(HWND header, UINT message, WPARAM wParam,
     return CallWindowProcW(headerProc, header, message, wParam, lParam);
 }
 
+LPARAM TListView::OntoRowLine(LPARAM place) const {
+    const POINT client{GET_X_LPARAM(place), GET_Y_LPARAM(place)};
+    const auto top = static_cast<int>(SendMessageW(handle_, LVM_GETTOPINDEX, 0, 0));
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    if (!IsShownRow(top) || RowAt(client) >= 0 ||
+        !SendMessageW(handle_, LVM_GETITEMRECT, top, reinterpret_cast<LPARAM>(&bounds)) ||
+        client.x < bounds.right)
+        return place;
+    const POINT inside{bounds.right - 1, client.y};
+    return RowAt(inside) >= 0 ? MAKELPARAM(inside.x, inside.y) : place;
+}
+
 int TListView::RowAt(POINT client) const {
     LVHITTESTINFO hit{};
     hit.pt = client;
@@ -320,6 +332,9 @@ LRESULT TListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // A click on a row decides following before the control handles it: the control may
         // run a loop of its own meanwhile (a drag's, the context menu's) in which rows arrive,
         // and none of them may take the selection from the row clicked.
+        // A click on a row's line right of the last column is a click on that row, as in a log
+        // viewer: the control is given it at the row's right end.
+        lParam = OntoRowLine(lParam);
         const int row = RowAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (row >= 0)
             FollowRow(row);

@@ -126,6 +126,9 @@ private:
     bool ThumbHeld() const;
     // The shown row at `client`, or -1.
     int RowAt(POINT client) const;
+    // `place` (client coordinates), or where a click there right of the last column lands on
+    // its row's line: that row's right end.
+    LPARAM OntoRowLine(LPARAM place) const;
     void SelectionChanged(const NMLISTVIEW &change);
     void EditFocusedRow();
     void EnsureVisible(std::size_t index, bool partialOK);

@@ -53,7 +53,10 @@ TEST_F(ListInput, AClickInAnyCellOfAnOlderRowSelectsItAndNothingTakesItBack) {
         // A new row waits for the list's next update when the click lands.
         windows.push_back(std::make_unique<TestWindow>(L"Pending", L"t"));
         viewer->PostNotification(windows.back()->AsWParam());
-        ClickRow(*viewer, clicked, kTitleCellX);
+        // In the title's cell, and right of the last column on the row's line.
+        RECT client;
+        GetClientRect(viewer->List(), &client);
+        ClickRow(*viewer, clicked, round == 2 ? client.right - 3 : kTitleCellX);
         ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == clicked; }, 10000))
             << "the whole row is selected wherever it is clicked";
         const int top = viewer->TopIndex();

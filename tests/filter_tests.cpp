@@ -304,7 +304,15 @@ TEST_F(FilterTest, WithAFilterOnTheListFollowsTheNewestShownRowAndCopiesTheShown
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == older; }, 10000));
     ASSERT_TRUE(Choose(L"FilterOne0", RowChoice::HideProcess));
     ASSERT_TRUE(WaitUntil([&] { return RowOf(L"FilterOne0") < 0; }, 10000));
-    EXPECT_EQ(viewer->CellText(viewer->SelectedIndex(), 0), L"FilterTwo0");
+    // The right-click selected FilterOne0, now hidden: the nearest shown row after it has the
+    // selection, FilterTwo0 (or, when a window of the first helper was gone before its owner was
+    // read, that row: its process is not known to be the hidden one).
+    std::wstring nearest;
+    for (std::size_t i = 1; i < all.size() && nearest.empty(); ++i) {
+        if (all[i].pid != pidOne && all[i].className != L"TestA")
+            nearest = all[i].className;
+    }
+    EXPECT_EQ(viewer->CellText(viewer->SelectedIndex(), 0), nearest);
     EXPECT_TRUE(viewer->RowInView(viewer->SelectedIndex()));
     // Hidden itself: the selection goes to the nearest shown row.
     ASSERT_TRUE(Choose(L"FilterTwo0", RowChoice::HideProcess));

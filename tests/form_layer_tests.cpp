@@ -198,7 +198,8 @@ TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
     for (std::size_t i = 0; i < menu.size(); ++i) {
         EXPECT_EQ(menu[i].text, texts[i]);
         if (!texts[i].empty()) { // separators aside
-            EXPECT_EQ(menu[i].grayed, texts[i] == L"Show all rows" || texts[i] == L"Filters")
+            // "Filters" offers the viewer's own filter back even while none is on.
+            EXPECT_EQ(menu[i].grayed, texts[i] == L"Show all rows")
                 << testing::PrintToString(texts[i]);
         }
     }

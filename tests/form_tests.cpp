@@ -1215,3 +1215,38 @@ TEST(Form1Filters, AHiddenClassIsTheClassAsReadWhateverAnEditMadeOfTheCell) {
     helper.Kill();
     form.DestroyHandle();
 }
+
+namespace {
+
+bool RefusedOpen(DWORD, OpenedProcess &) {
+    return false;
+}
+
+} // namespace
+
+TEST(ProgramNamesTest, AProcessThatCannotBeOpenedKeepsOneIdentityWhileItIsListedAsItWas) {
+    // As another user's process, or a protected one, is refused.
+    const auto before = ProgramNames::OpenProcessFor;
+    ProgramNames::OpenProcessFor = RefusedOpen;
+    ProgramNames names(100);
+    testing_support::ChildProcess helper =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold UnopenedHeld 20000");
+    ASSERT_TRUE(helper.Running());
+    const DWORD id = helper.Id();
+    const std::uint32_t first = names.Find(id, UtcNow());
+    ASSERT_NE(first, ProgramNames::kUnknown);
+    EXPECT_STREQ(names.Name(first), L"") << "no name it cannot be sure of";
+    // Rows read seconds later are still that process's: a process filter keeps to them. (Each
+    // look at the process list holds for a second.)
+    for (int i = 0; i < 2; ++i) {
+        Sleep(1100);
+        EXPECT_EQ(names.Find(id, UtcNow()), first) << i;
+    }
+    // Once its number is no longer listed as it was, a row of that number is another's.
+    helper.Kill();
+    helper.Wait(5000);
+    helper = testing_support::ChildProcess();
+    Sleep(1100);
+    EXPECT_NE(names.Find(id, UtcNow()), first);
+    ProgramNames::OpenProcessFor = before;
+}

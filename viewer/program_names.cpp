@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <utility>
@@ -30,6 +31,21 @@ const wchar_t *FileNameOf(const wchar_t *path) {
     return name;
 }
 
+// Calls `visit` for each process in a snapshot of the process list, its file name ended.
+template <class Visit> void ForEachListed(Visit visit) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL listed = Process32FirstW(snapshot, &entry); listed;
+         listed = Process32NextW(snapshot, &entry)) {
+        entry.szExeFile[MAX_PATH - 1] = L'\0';
+        visit(entry);
+    }
+    CloseHandle(snapshot);
+}
+
 bool HasEnded(HANDLE process) {
     return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
 }
@@ -40,6 +56,8 @@ std::size_t Slot(DWORD processId, std::size_t size) {
 }
 
 } // namespace
+
+bool (*ProgramNames::OpenProcessFor)(DWORD, OpenedProcess &) = OpenProcessOf;
 
 ProgramNames::ProgramNames(std::size_t limit) : processes_(limit), names_(limit) {}
 
@@ -61,6 +79,11 @@ std::uint32_t ProgramNames::Find(DWORD processId, std::uint64_t readTime) {
             return kUnknown;
         if (readTime <= process.until)
             return latest;
+        if (process.listed) {
+            ConfirmUnopened();
+            if (readTime <= process.until)
+                return latest;
+        }
     }
     // A process not seen yet, or a later holder of a number whose process has ended.
     return Open(processId, readTime);
@@ -69,7 +92,7 @@ std::uint32_t ProgramNames::Find(DWORD processId, std::uint64_t readTime) {
 std::uint32_t ProgramNames::Open(DWORD processId, std::uint64_t readTime) {
     ++asked_.opens;
     OpenedProcess opened;
-    return Keep(processId, OpenProcessOf(processId, opened) ? &opened : nullptr, readTime);
+    return Keep(processId, OpenProcessFor(processId, opened) ? &opened : nullptr, readTime);
 }
 
 std::uint32_t ProgramNames::Adopt(DWORD processId, OpenedProcess &opened, std::uint64_t readTime) {
@@ -98,6 +121,9 @@ std::uint32_t ProgramNames::Keep(DWORD processId, OpenedProcess *opened, std::ui
     }
     const auto index = static_cast<std::uint32_t>(processes_.Count() - 1);
     process->id = processId;
+    process->listed = false;
+    process->confirmed = false;
+    process->parent = 0;
     if (handle != nullptr) {
         process->handle = handle;
         ++held_;
@@ -115,6 +141,14 @@ std::uint32_t ProgramNames::Keep(DWORD processId, OpenedProcess *opened, std::ui
         process->created = 0;
         process->until = UtcNow() + kUnopenedFor;
         process->state = State::Nameless;
+        // Known from now on by the list of processes, where it is in it.
+        ++asked_.snapshots;
+        ForEachListed([&](const PROCESSENTRY32W &entry) {
+            if (entry.th32ProcessID != processId)
+                return;
+            process->listed = names_.SetCaption(index, FileNameOf(entry.szExeFile));
+            process->parent = entry.th32ParentProcessID;
+        });
     }
     Remember(processId, index);
     return readTime >= process->created && readTime <= process->until ? index : kUnknown;
@@ -177,30 +211,22 @@ bool ProgramNames::LookUp(DWORD nowMs) {
 
 bool ProgramNames::ReadSnapshot() {
     ++asked_.snapshots;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return false;
     bool found = false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL listed = Process32FirstW(snapshot, &entry); listed;
-         listed = Process32NextW(snapshot, &entry)) {
+    ForEachListed([&](const PROCESSENTRY32W &entry) {
         const std::uint32_t index = Latest(entry.th32ProcessID);
         if (index == kUnknown || processes_[index].state != State::Missing)
-            continue;
+            return;
         // The handle held keeps the number this process's own; one that has ended is not named,
         // as if it had ended before the list was read.
         Process &process = processes_[index];
         if (HasEnded(process.handle))
-            continue;
-        entry.szExeFile[MAX_PATH - 1] = L'\0';
+            return;
         if (names_.SetCaption(index, FileNameOf(entry.szExeFile))) {
             process.state = State::Named;
             --missing_;
             found = true;
         }
-    }
-    CloseHandle(snapshot);
+    });
     for (std::size_t i = 0; i < processes_.Count() && missing_ > 0; ++i) {
         Process &process = processes_[i];
         if (process.state != State::Missing)
@@ -212,6 +238,31 @@ bool ProgramNames::ReadSnapshot() {
         }
     }
     return found;
+}
+
+void ProgramNames::ConfirmUnopened() {
+    ++asked_.snapshots;
+    const std::uint64_t listedAt = UtcNow();
+    for (std::size_t i = 0; i < processes_.Count(); ++i)
+        processes_[i].confirmed = false;
+    ForEachListed([&](const PROCESSENTRY32W &entry) {
+        const std::uint32_t index = Latest(entry.th32ProcessID);
+        if (index == kUnknown)
+            return;
+        Process &process = processes_[index];
+        process.confirmed = process.listed && process.parent == entry.th32ParentProcessID &&
+                            lstrcmpiW(names_.Caption(index), FileNameOf(entry.szExeFile)) == 0;
+    });
+    for (std::size_t i = 0; i < processes_.Count(); ++i) {
+        Process &process = processes_[i];
+        if (!process.listed)
+            continue;
+        // Missing from the list, or listed as another: its number now names another process.
+        if (process.confirmed)
+            process.until = std::max(process.until, listedAt + kUnopenedFor);
+        else
+            process.listed = false;
+    }
 }
 
 void ProgramNames::LetGoOfEnded() {

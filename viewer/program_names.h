@@ -7,7 +7,11 @@
 // the handle where the platform can; otherwise from a snapshot of the process list, taken only
 // while some are missing and at most every so often.
 // A process that cannot be opened, or that ended before its name was found, has no name: an
-// empty cell, never a wrong one.
+// empty cell, never a wrong one. One that cannot be opened (another user's, a protected one)
+// keeps one identity for its number, which the process filters compare, while the process list
+// shows that number with the same program file and the same parent as when it was first seen:
+// looked at again at most once a second, and only while rows of such a process come. A number
+// missing from the list, or listed with another file or parent, is plainly another process's.
 #include "forms/block_list.h"
 #include "forms/row_store.h"
 #include "viewer/process_probe.h"
@@ -58,6 +62,9 @@ public:
     static constexpr DWORD kLookUpIntervalMs = 200;
     static constexpr DWORD kLetGoIntervalMs = 2000;
 
+    // How a process is opened; a test may make it refuse, as the system does for another user's.
+    static bool (*OpenProcessFor)(DWORD processId, OpenedProcess &opened);
+
 private:
     enum class State : std::uint8_t { Missing, Named, Nameless };
     struct Process {
@@ -67,6 +74,11 @@ private:
         std::uint64_t until; // the process held its number up to here; the maximum while held
         State state;
         std::uint8_t tries;
+        // Not opened: its number's holder is known by the process list alone, by its parent
+        // and its file (held in names_, never shown), while `listed`.
+        bool listed;
+        bool confirmed; // by the latest look at the list
+        DWORD parent;
     };
 
     std::uint32_t Open(DWORD processId, std::uint64_t readTime);
@@ -75,6 +87,9 @@ private:
     void Remember(DWORD processId, std::uint32_t process);
     std::uint32_t Latest(DWORD processId) const;
     bool ReadSnapshot();
+    // The process list read again for the processes that could not be opened: each still listed
+    // as it was keeps its number for another while.
+    void ConfirmUnopened();
     void LetGoOfEnded();
 
     forms::BlockList<Process> processes_;

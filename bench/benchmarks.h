@@ -27,7 +27,7 @@ void MeasureLagAtSize(std::vector<Figure> &figures, int runs);
 void MeasureBurstWait(std::vector<Figure> &figures, int runs);
 // The same wait for 2,000 reports posted by hand to the form's own window.
 void MeasurePostedBurstWait(std::vector<Figure> &figures, int runs);
-// How far apart the list's updates come while another program destroys 125 windows a second.
+// How far apart the list's updates come while another program destroys 60 windows a second.
 void MeasureSteadyUpdates(std::vector<Figure> &figures, int runs);
 void MeasureThroughput(std::vector<Figure> &figures, int runs);
 void MeasureDisplayLag(std::vector<Figure> &figures, int runs);

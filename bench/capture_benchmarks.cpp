@@ -260,17 +260,18 @@ void MeasureBurstWait(std::vector<Figure> &figures, int runs) {
 }
 
 void MeasureSteadyUpdates(std::vector<Figure> &figures, int runs) {
-    // 125 windows a second for ten seconds from another program, through the hook: a stream
-    // that is no flood, whose rows the list shows at its usual pace.
+    // 60 top-level windows a second for ten seconds from another program, through the hook:
+    // 120 rows a second with their IME windows', a stream that is no flood, whose rows the list
+    // shows at its usual pace.
     Figure longest{
-        "updates during 125 rows/s for 10 s, longest apart", "ms", {}, "<= 60", false, 60};
+        "updates during 120 rows/s for 10 s, longest apart", "ms", {}, "<= 60", false, 60};
     Figure median{"  median apart", "ms", {}, "", false, 0};
     for (int run = 0; run < runs; ++run) {
         ViewerProcess viewer = StartViewer();
         const int first = viewer.RowCount();
         viewer.ClickStart();
         ChildProcess helper = ChildProcess::Start(
-            L"test_helper.exe", L"steady 1250 8 " + Prefix(L"SteadyPace", run, 0), true);
+            L"test_helper.exe", L"steady 600 17 " + Prefix(L"SteadyPace", run, 0), true);
         const CountLog log = WatchCount(viewer, first, 60);
         helper.ReadAllOutput(60000);
         viewer.ClickStop();

@@ -75,7 +75,7 @@ double UpdateRhythm::DueMs(bool queueRead) const {
     double interval =
         std::clamp(costMs_ / kDrawingShare, kShortestBusyIntervalMs, kLongestBusyIntervalMs);
     if ((behind_ && !queueRead) || BehindElsewhere() ||
-        (Flooded() && (readElsewhere_ || !queueRead)))
+        (Flooded() && (readElsewhere_ ? !elsewhereCaughtUp_ : !queueRead)))
         interval = std::max(interval, kBehindIntervalMs);
     return std::max(quietDue, lastUpdateMs_ + interval);
 }

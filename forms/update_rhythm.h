@@ -16,8 +16,9 @@
 // A flood that lasts (rows coming for five seconds at 250 a second or more) is updated four times
 // a second as well: nobody reads rows that fast, and every update takes from the reader, which
 // races the dying windows for their texts, a share of a machine that the flood has already
-// filled (under Wine, of the one server thread). Of a flood of reports to this thread, whose
-// backlog it sees, the last rows come at the usual pace once its queue is read. Rows read in
+// filled (under Wine, of the one server thread). Of a flood, the last rows come at the usual
+// pace once the queue they came from is read (this thread's, or the other thread's, which says
+// so); a slow burst that keeps a steady 250 rows a second for five seconds is such. Rows read in
 // batches, with pauses shorter than a quarter of a second, are one flood. A burst, such as a
 // program closing its thousand windows, is over within a few seconds and keeps the usual pace; the
 // pace comes back within a second of the rows slowing. Window-free: times come in as milliseconds

@@ -1250,3 +1250,35 @@ TEST(ProgramNamesTest, AProcessThatCannotBeOpenedKeepsOneIdentityWhileItIsListed
     EXPECT_NE(names.Find(id, UtcNow()), first);
     ProgramNames::OpenProcessFor = before;
 }
+
+TEST(ProgramNamesTest, AWindowStillItsOwnOnceTheProcessIsOpenNamesItWhateverTheClocksSay) {
+    testing_support::ChildProcess helper =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold ProvenOwner 20000");
+    HWND window = nullptr;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return (window = FindWindowW(L"ProvenOwner", nullptr)) != nullptr; }));
+    const DWORD id = helper.Id();
+    const std::uint64_t created = CreationTime(helper.Handle());
+    // Read within the clock's tick in which the process was made: perhaps an earlier holder's.
+    ProgramNames named(100);
+    EXPECT_EQ(named.Find(id, created), ProgramNames::kUnknown);
+    // Its window still its own once it is open: its own, known or new, even with a clock set back.
+    for (ProgramNames *names : {&named, std::make_unique<ProgramNames>(100).release()}) {
+        OpenedProcess opened;
+        ASSERT_TRUE(OpenProcessOf(id, opened, window));
+        EXPECT_TRUE(opened.OwnsWindow);
+        const std::uint32_t process = names->Adopt(id, opened, created - 10'000'000);
+        EXPECT_NE(process, ProgramNames::kUnknown);
+        EXPECT_STREQ(names->Name(process), L"test_helper.exe");
+        if (names != &named)
+            delete names;
+    }
+    // Gone before the open: the clocks decide, and a window read before the process was made is
+    // not its.
+    OpenedProcess unproven;
+    ASSERT_TRUE(OpenProcessOf(id, unproven));
+    EXPECT_FALSE(unproven.OwnsWindow);
+    ProgramNames fresh(100);
+    EXPECT_EQ(fresh.Adopt(id, unproven, created - 10'000'000), ProgramNames::kUnknown);
+    helper.Kill();
+}

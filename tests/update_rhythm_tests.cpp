@@ -173,6 +173,9 @@ TEST(UpdateRhythmTest, AFloodThatLastsFiveSecondsIsUpdatedFourTimesASecond) {
         const double last = Feed(reader, 1000, c.lastingMs, c.stepMs);
         EXPECT_NEAR(IntervalAfterUpdate(reader, last + 1), c.intervalMs, 0.5)
             << "a row every " << c.stepMs << " ms for " << c.lastingMs << " ms";
+        // Once the reader has read its queue, its last rows come at the usual pace.
+        reader.ElsewhereQueueRead();
+        EXPECT_NEAR(IntervalAfterUpdate(reader, last + 1), 40, 0.5);
         // Reports to this thread: the same while it reads them; once its queue is read, the last
         // rows come at the usual pace.
         UpdateRhythm own;

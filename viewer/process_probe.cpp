@@ -66,7 +66,7 @@ void ReadName(HANDLE process, WindowText &name) {
 
 } // namespace
 
-bool OpenProcessOf(DWORD processId, OpenedProcess &opened) {
+bool OpenProcessOf(DWORD processId, OpenedProcess &opened, HWND window) {
     HANDLE handle = OpenProcess(kQueryLimitedInformation | SYNCHRONIZE, FALSE, processId);
     if (handle == nullptr)
         handle = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, processId);
@@ -80,6 +80,9 @@ bool OpenProcessOf(DWORD processId, OpenedProcess &opened) {
     opened.Handle = handle;
     opened.Created = FileTimeValue(created);
     opened.Exited = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0 ? FileTimeValue(exited) : 0;
+    DWORD ownerNow = 0;
+    opened.OwnsWindow = window != nullptr && GetWindowThreadProcessId(window, &ownerNow) != 0 &&
+                        ownerNow == processId;
     ReadName(handle, opened.Name);
     return true;
 }

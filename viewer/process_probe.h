@@ -16,10 +16,15 @@ struct OpenedProcess {
     // The executable's file name, while Handle is set; empty when the platform offers no call to
     // read it from the handle (before 5.1), or the call failed.
     WindowText Name;
+    // The window was still this process's once it had been opened: the process opened is the
+    // very owner, whatever the clocks say (a process cannot end, nor its number go to another,
+    // while a window of it lives).
+    bool OwnsWindow = false;
 };
 
 // False, with nothing held, when the process cannot be opened or its times cannot be read.
-bool OpenProcessOf(DWORD processId, OpenedProcess &opened);
+// `window`, when given, is a window of it, looked at again once it is open.
+bool OpenProcessOf(DWORD processId, OpenedProcess &opened, HWND window = nullptr);
 
 // The processes the reader opened lately, so that it opens one once, not once per window. A
 // process met again after a while, or one whose number meanwhile went to another, is opened

@@ -57,7 +57,8 @@ std::size_t Slot(DWORD processId, std::size_t size) {
 
 } // namespace
 
-bool (*ProgramNames::OpenProcessFor)(DWORD, OpenedProcess &) = OpenProcessOf;
+bool (*ProgramNames::OpenProcessFor)(DWORD, OpenedProcess &) =
+    [](DWORD processId, OpenedProcess &opened) { return OpenProcessOf(processId, opened); };
 
 ProgramNames::ProgramNames(std::size_t limit) : processes_(limit), names_(limit) {}
 
@@ -74,8 +75,9 @@ std::uint32_t ProgramNames::Find(DWORD processId, std::uint64_t readTime) {
     const std::uint32_t latest = Latest(processId);
     if (latest != kUnknown) {
         const Process &process = processes_[latest];
-        // Read before the latest holder of the number was made: an earlier one's window.
-        if (readTime < process.created)
+        // Read before the latest holder of the number was made, or within the clock's tick in
+        // which it was made: perhaps an earlier one's window.
+        if (readTime <= process.created)
             return kUnknown;
         if (readTime <= process.until)
             return latest;
@@ -101,9 +103,10 @@ std::uint32_t ProgramNames::Adopt(DWORD processId, OpenedProcess &opened, std::u
         return Find(processId, readTime);
     const std::uint32_t latest = processId != 0 ? Latest(processId) : kUnknown;
     if (processId == 0 || (latest != kUnknown && processes_[latest].created == opened.Created)) {
-        // Known already: the handle held, or the process let go of, tells the rest.
+        // Known already: the handle held, or the process let go of, tells the rest; a window that
+        // was still its own once it was opened is its own.
         CloseHandle(handle);
-        return Find(processId, readTime);
+        return processId != 0 && opened.OwnsWindow ? latest : Find(processId, readTime);
     }
     opened.Handle = handle;
     return Keep(processId, &opened, readTime);
@@ -151,7 +154,11 @@ std::uint32_t ProgramNames::Keep(DWORD processId, OpenedProcess *opened, std::ui
         });
     }
     Remember(processId, index);
-    return readTime >= process->created && readTime <= process->until ? index : kUnknown;
+    if (opened != nullptr && opened->OwnsWindow && handle != nullptr)
+        return index;
+    // Times from the system clock, whose tick on Windows is about 15.6 ms: a window read within
+    // the tick in which this process was made may have been an earlier holder's of the number.
+    return readTime > process->created && readTime <= process->until ? index : kUnknown;
 }
 
 std::uint32_t ProgramNames::Latest(DWORD processId) const {

@@ -173,7 +173,7 @@ void ReportReader::Read(HWND Wnd) {
     row.Facts = ReadWindowFacts(Wnd);
     row.Process.Handle = nullptr;
     if (row.Facts.ProcessId != 0 && !recent_.SeenLately(row.Facts.ProcessId, GetTickCount()))
-        OpenProcessOf(row.Facts.ProcessId, row.Process);
+        OpenProcessOf(row.Facts.ProcessId, row.Process, Wnd);
     if (rows_.Put(row))
         Wake();
 }

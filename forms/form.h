@@ -3,7 +3,7 @@
 // OnDestroy events, message handlers bound by number, and child controls that it owns.
 #include "forms/button.h"
 #include "forms/descriptions.h"
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 #include "forms/object.h"
 
 #include <memory>

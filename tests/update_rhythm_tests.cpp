@@ -1,6 +1,6 @@
 // When the list is updated, without a window: after a quiet spell, while rows keep coming at
 // what updates cost, and when the viewer is behind its queue.
-#include "forms/update_rhythm.h"
+#include "forms/list/update_rhythm.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +81,9 @@ TEST(UpdateRhythmTest, WhileRowsKeepComingUpdatesAreTenTimesTheirCostApartWithin
     };
     const Case cases[] = {
         {0.5, 25}, // cheap: as soon as the shortest interval allows
-        {4, 40},
-        {5.5, 55},
-        {20, 60}, // costly: still seen within a tenth of a second
+        {4, 40},   {4.4, 44},
+        {5.5, 45}, // costly: still seen within a tenth of a second, timer lateness included
+        {20, 45},
     };
     for (const Case &c : cases) {
         const UpdateRhythm rhythm = Busy(c.costMs);
@@ -99,39 +99,39 @@ TEST(UpdateRhythmTest, BehindItsQueueTheListIsUpdatedFourTimesASecondUntilTheQue
         double dueWhileReading;
     };
     const Case cases[] = {
-        {0, 5055},
-        {249, 5055}, // a passing burst
+        {0, 5045},
+        {249, 5045}, // a passing burst
         {250, 5250},
         {60000, 5250},
     };
     for (const Case &c : cases) {
-        const UpdateRhythm rhythm = Busy(5.5, c.queuedMs);
+        const UpdateRhythm rhythm = Busy(4.5, c.queuedMs);
         EXPECT_NEAR(rhythm.DueMs(false), c.dueWhileReading, 0.1) << "queued " << c.queuedMs;
         // Once the queue is read, what is left is shown at the usual pace.
-        EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1) << "queued " << c.queuedMs;
+        EXPECT_NEAR(rhythm.DueMs(true), 5045, 0.1) << "queued " << c.queuedMs;
     }
     // A change that is no new row leaves it; a row that did not wait ends it.
-    UpdateRhythm rhythm = Busy(5.5, 1000);
+    UpdateRhythm rhythm = Busy(4.5, 1000);
     rhythm.Changed(5030);
     EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
     rhythm.Late(0);
     rhythm.Changed(5040);
-    EXPECT_NEAR(rhythm.DueMs(false), 5055, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(false), 5045, 0.1);
 }
 
 TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceUntilItHasReadItsQueue) {
-    UpdateRhythm rhythm = Busy(5.5);
+    UpdateRhythm rhythm = Busy(4.5);
     rhythm.Late(0, 249);
     rhythm.Changed(5002);
-    EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(true), 5045, 0.1);
     rhythm.Late(0, 250);
     rhythm.Changed(5003);
     EXPECT_NEAR(rhythm.DueMs(true), 5250, 0.1);
     EXPECT_NEAR(rhythm.DueMs(false), 5250, 0.1);
     // Once that thread has read its queue, its last rows come at the usual pace.
     rhythm.ElsewhereQueueRead();
-    EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
-    EXPECT_NEAR(rhythm.DueMs(false), 5055, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(true), 5045, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(false), 5045, 0.1);
     // A late row read after it is behind again, until the queue is read again.
     rhythm.Late(0, 300);
     rhythm.Changed(5004);
@@ -139,7 +139,7 @@ TEST(UpdateRhythmTest, RowsReadLateOnAnotherThreadKeepTheSlowerPaceUntilItHasRea
     // Rows whose reports did not wait there end it.
     rhythm.Late(0, 0);
     rhythm.Changed(5005);
-    EXPECT_NEAR(rhythm.DueMs(true), 5055, 0.1);
+    EXPECT_NEAR(rhythm.DueMs(true), 5045, 0.1);
 }
 
 TEST(UpdateRhythmTest, WhatWaitedForAnEditIsDueAtOnce) {

@@ -7,7 +7,7 @@
 // cannot decide a row whose program name is still being looked for: the row waits until the
 // name is known, or known never to come. A row that never gets a name is not known to be any
 // program's: "Show only" a program hides it, "Hide" a program leaves it to the other filters.
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "forms/update_rhythm.h"
+#include "forms/list/update_rhythm.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,7 +11,7 @@ constexpr double kQuietWaitMs = 24;
 constexpr double kQuietSpellMs = 50;
 constexpr double kDrawingShare = 0.1;
 constexpr double kShortestBusyIntervalMs = 25;
-constexpr double kLongestBusyIntervalMs = 60;
+constexpr double kLongestBusyIntervalMs = 45;
 constexpr std::uint32_t kBehindMs = 250;
 constexpr double kBehindIntervalMs = 250;
 constexpr double kFloodSpellMs = 5000;

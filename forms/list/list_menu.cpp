@@ -1,6 +1,6 @@
 // The list's context menu and what it copies: a row, or every row under a line of the column
 // captions.
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 
 #include "forms/clipboard_text.h"
 #include "forms/own_menu.h"

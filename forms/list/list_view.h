@@ -5,9 +5,9 @@
 // updating its list loses the windows that die meanwhile. Any program may send the control
 // messages, so what it reports of its items is checked against the rows the store holds.
 #include "forms/control.h"
-#include "forms/list_items.h"
+#include "forms/list/list_items.h"
 #include "forms/row_store.h"
-#include "forms/update_rhythm.h"
+#include "forms/list/update_rhythm.h"
 
 #include <commctrl.h>
 

@@ -1,5 +1,5 @@
 // The form library's face of the list: columns, items and sub-items, over the list's own store.
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 
 #include <commctrl.h>
 

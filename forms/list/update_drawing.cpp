@@ -1,4 +1,4 @@
-#include "forms/update_drawing.h"
+#include "forms/list/update_drawing.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 // Which of the list's rows the control shows: every row is kept, and each is decided once, in the
 // order the rows came, until the filters change.
 #include "forms/drawing_paused.h"
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 
 #include <commctrl.h>
 

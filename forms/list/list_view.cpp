@@ -1,4 +1,4 @@
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 
 #include "forms/message_guard.h"
 

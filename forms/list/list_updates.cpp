@@ -1,8 +1,8 @@
 // How the list control learns of new rows: in batches, on a clock, with the selection, the focus
 // and the view that were asked for the rows it did not show yet.
-#include "forms/list_view.h"
+#include "forms/list/list_view.h"
 #include "forms/message_guard.h"
-#include "forms/update_drawing.h"
+#include "forms/list/update_drawing.h"
 
 #include <commctrl.h>
 

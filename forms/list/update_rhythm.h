@@ -6,7 +6,8 @@
 // drawing included: the form's thread draws for about a tenth of the time, and the rest stays
 // for the user's clicks and keys and, under Wine, leaves the server to the reader. A cheap update
 // (rows below the view, a short scroll) comes sooner, down to 25 ms apart; the costliest no later
-// than 60 ms apart, so that a row of a burst is seen within a tenth of a second, backlog included.
+// than 45 ms apart, so that with the timer's lateness the updates of a steady stream come at most
+// 60 ms apart, and a row of a burst is seen within a tenth of a second, backlog included.
 // A row whose message waited a quarter of a second in the queue is late whatever the list does:
 // the viewer is behind its reports, not in a passing burst. It then updates the list at most four
 // times a second, which leaves the thread to catching up; once its queue is read, the pace is

@@ -252,9 +252,9 @@ TEST_F(TraceTest, ClosingWhileIdleCallsNothingInTheLibrary) {
 }
 
 TEST_F(TraceTest, StartThatReturnsFalseIsStoppedByTheNextStop) {
-    // A viewer of the test before may still be ending, its block not yet gone.
-    ASSERT_TRUE(WaitUntil([] { return !HookBlockExists(); }));
-    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate");
+    // Another viewer's claim on the desktop's hook: the start fails. (The block's own name is no
+    // help here: any program that the hooks of the tests before reached may hold the block.)
+    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"HookCBTActivate.Owner");
     ASSERT_NE(squatter, nullptr);
     const std::string trace = Traced([](ViewerProcess &viewer) {
         viewer.ClickStart();

@@ -43,6 +43,17 @@ Filter HideRowsSoFar(std::size_t rows) {
     return {FilterKind::HideRowsSoFar, L"", ProgramNames::kUnknown, 0, rows};
 }
 
+// The menu's row: a Button of calc.exe.
+MenuRow CalcButton() {
+    MenuRow row;
+    row.present = true;
+    row.program = L"calc.exe";
+    row.process = kCalc;
+    row.processId = 1234;
+    row.className = L"Button";
+    return row;
+}
+
 // The user's filters, with the default one on as at the start.
 RowFilters With(const std::vector<Filter> &filters) {
     RowFilters on;
@@ -201,12 +212,7 @@ TEST(RowFiltersTest, HideRowsSoFarReplacesTheOneBeforeAndAFullTableDimsWhatItCan
         ASSERT_TRUE(filters.Add(HideClass(std::to_wstring(filters.Count()).c_str())));
     EXPECT_FALSE(filters.Add(HideClass(L"OneMore")));
     EXPECT_TRUE(filters.Add(HideRowsSoFar(500)));
-    MenuRow row;
-    row.present = true;
-    row.program = L"calc.exe";
-    row.process = kCalc;
-    row.processId = 1234;
-    row.className = L"Button";
+    const MenuRow row = CalcButton();
     HMENU menu = CreatePopupMenu();
     AddFilterChoices(menu, 100, filters, row, 600);
     int dimmed = 0, offered = 0;
@@ -229,12 +235,7 @@ TEST(RowFiltersTest, HideRowsSoFarReplacesTheOneBeforeAndAFullTableDimsWhatItCan
 }
 
 TEST(FilterMenuTest, ShowAllRowsKeepsTheViewersOwnFilterWhichFiltersTakesAwayAndPutsBack) {
-    MenuRow row;
-    row.present = true;
-    row.program = L"calc.exe";
-    row.process = kCalc;
-    row.processId = 1234;
-    row.className = L"Button";
+    const MenuRow row = CalcButton();
     constexpr UINT kFirst = 100;
     const auto menuOf = [&](const RowFilters &filters) {
         HMENU menu = CreatePopupMenu();

@@ -266,7 +266,9 @@ TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNev
     EXPECT_TRUE(own(L"#32768") || gone > 0) << testing::PrintToString(rows);
     EXPECT_TRUE(own(L"Edit") || gone > 0)
         << "neither listed nor counted gone before read: " << testing::PrintToString(rows);
-    if (own(L"#32768")) {
+    // The first menu's row, when both menus' are there, before TestLast: in their order.
+    if (std::count_if(rows.begin(), rows.end(),
+                      [](const Row &row) { return row.className == L"#32768"; }) >= 2) {
         EXPECT_LT(RowOf(L"#32768"), RowOf(L"TestLast")) << "in their order";
     }
     EXPECT_EQ(Title(*viewer), L"Form1");

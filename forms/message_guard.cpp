@@ -14,18 +14,19 @@ bool SentFromElsewhere() {
     return InSendMessageEx(nullptr) != ISMEX_NOSEND;
 }
 
-bool IsReadable(const void *address, SIZE_T size) {
-    MEMORY_BASIC_INFORMATION region{};
-    if (VirtualQuery(address, &region, sizeof(region)) != sizeof(region))
-        return false;
-    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                                PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    if (region.State != MEM_COMMIT || (region.Protect & kReadable) == 0 ||
-        (region.Protect & PAGE_GUARD) != 0)
-        return false;
+// Whole within this thread's stack, above the caller's frame: where a control of this thread
+// puts the notification it sends. Memory there is committed and readable, so nothing is read
+// to find out; a pointer that another program sends or posts may point anywhere, a guard page
+// of another thread's stack included, which VirtualQuery was seen to report as plainly readable
+// (reading it ended the viewer under a debugger).
+bool OnThisThreadsStack(const void *address, SIZE_T size) {
+    // The thread's information block, at fs:0x18 on 32-bit x86 (what NtCurrentTeb reads).
+    const NT_TIB *tib = nullptr;
+    asm("movl %%fs:0x18, %0" : "=r"(tib));
+    const volatile char here = 0;
     const auto start = reinterpret_cast<ULONG_PTR>(address);
-    const auto end = reinterpret_cast<ULONG_PTR>(region.BaseAddress) + region.RegionSize;
-    return start + size <= end;
+    return start > reinterpret_cast<ULONG_PTR>(&here) &&
+           start + size <= reinterpret_cast<ULONG_PTR>(tib->StackBase) && start + size > start;
 }
 
 // What the handler of a notification reads of it: the whole of the structure it comes in.
@@ -49,8 +50,8 @@ SIZE_T NotificationSize(UINT code) {
 // A notification from one of `window`'s own children, which lies whole in this process.
 bool IsOwnChildsNotification(HWND window, LPARAM lParam) {
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
-    if (header == nullptr || !IsReadable(header, sizeof(NMHDR)) ||
-        !IsReadable(header, NotificationSize(header->code)))
+    if (header == nullptr || !OnThisThreadsStack(header, sizeof(NMHDR)) ||
+        !OnThisThreadsStack(header, NotificationSize(header->code)))
         return false;
     return header->hwndFrom != nullptr && GetParent(header->hwndFrom) == window;
 }

@@ -40,6 +40,9 @@ void MeasureHookCost(std::vector<Figure> &figures, int runs);
 void MeasureUpdateCost(std::vector<Figure> &figures, int runs);
 // Choosing a filter with 200,000 rows listed; the names of programs that end at once; capture
 // and memory with a filter that hides most rows.
+// Find Next at 200,000 rows with every column, nothing found and a match half-way; a highlight
+// turned on and off.
+void MeasureFindAndHighlight(std::vector<Figure> &figures, int runs);
 void MeasureFilterChanges(std::vector<Figure> &figures, int runs);
 void MeasureNamesOfBriefPrograms(std::vector<Figure> &figures, int runs);
 void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs);

@@ -419,7 +419,8 @@ int CatchesUnderFilter(ViewerProcess &viewer, const std::wstring &workload,
     long kept = 0;
     TitleCounts(viewer, shown, kept);
     // Every row was kept: with the filter taken away they are all there, in order.
-    ChooseFromMenuEnd(viewer, RowChoice::ShowAllRows);
+    // From the keyboard on the selected row: none when no row is shown.
+    ChooseFromMenuEnd(viewer, RowChoice::ShowAllRows, -1, RowMenu{shown > 0});
     viewer.WaitForRows(static_cast<int>(kept), 30000);
     return RightRows(ListedRows(viewer, static_cast<int>(keptBefore)), prefix);
 }

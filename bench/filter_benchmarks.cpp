@@ -97,7 +97,8 @@ void MeasureFilterChanges(std::vector<Figure> &figures, int runs) {
             long shown = 0, counted = 0;
             Sleep(200);
             const bool said = TitleCounts(viewer, shown, counted);
-            all.push_back(ChosenAndRepaintedMs(viewer, VK_UP, 3));
+            all.push_back(
+                ChosenAndRepaintedMs(viewer, VK_UP, RowMenuPlaceFromEnd(RowChoice::ShowAllRows)));
             // The first row is one of the benchmark's own, of the class most rows have.
             PostMessageW(viewer.List(), WM_KEYDOWN, VK_HOME, 0);
             hide.push_back(
@@ -105,7 +106,8 @@ void MeasureFilterChanges(std::vector<Figure> &figures, int runs) {
             long hiddenShown = 0, hiddenCounted = 0;
             Sleep(200);
             TitleCounts(viewer, hiddenShown, hiddenCounted);
-            all.push_back(ChosenAndRepaintedMs(viewer, VK_UP, 3));
+            all.push_back(
+                ChosenAndRepaintedMs(viewer, VK_UP, RowMenuPlaceFromEnd(RowChoice::ShowAllRows)));
             std::printf("filters run %d.%d: show only %.1f ms (%ld of %ld shown), hide class "
                         "%.1f ms (%ld of %ld shown), show all %.1f and %.1f ms\n",
                         run + 1, time + 1, only.back(), said ? shown : -1L, counted, hide.back(),

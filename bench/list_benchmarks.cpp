@@ -186,6 +186,13 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         "  all columns over the floor's (title, class, owner)", "ratio", {}, ">= 0.90", true, 0.90};
     Figure plainRatio{"  no column added over it", "ratio", {}, "", true, 0};
     Figure oldRatio{"  all columns over the floor's (title, class)", "ratio", {}, "", true, 0};
+    Figure marked{"  all columns, every row highlighted", "rows/s", {}, "", true, 0};
+    Figure markedRatio{"  every row highlighted over the floor's (title, class, owner)",
+                       "ratio",
+                       {},
+                       ">= 0.90",
+                       true,
+                       0.90};
     ChildProcess program;
     const std::vector<HWND> windows = WindowsOfAnotherProgram(program, kRows);
     if (windows.empty()) {
@@ -201,11 +208,18 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         }
         return kRows / (Now() - start);
     };
-    const auto viewerRate = [&](bool allColumns, bool readingOlder) {
+    const auto viewerRate = [&](bool allColumns, bool readingOlder, bool highlighted = false) {
         ViewerProcess viewer = ViewerProcess::Start();
         if (allColumns && !viewer.ShowAllColumns())
             std::printf("rows: the columns could not all be shown\n");
         std::size_t first = 0;
+        if (highlighted) {
+            // The other program's process highlighted from its first row: each row is drawn so.
+            viewer.PostNotification(reinterpret_cast<WPARAM>(windows[first++]));
+            viewer.WaitForRows(1);
+            if (!ChooseFromContextMenu(viewer, RowMenuIndex(RowChoice::HighlightProcess)))
+                std::printf("rows: no highlight\n");
+        }
         if (readingOlder) {
             // Rows enough to scroll, then Home: the new rows come below the view.
             for (; first < 100; ++first)
@@ -223,6 +237,7 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         ours.runs.push_back(viewerRate(true, false));
         plain.runs.push_back(viewerRate(false, false));
         older.runs.push_back(viewerRate(true, true));
+        marked.runs.push_back(viewerRate(true, false, true));
         const auto floorRate = [&](FloorViewer::Reads reads) {
             FloorViewer floor(reads);
             const double start = Now();
@@ -239,6 +254,7 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         ratio.runs.push_back(over(ours.runs.back(), ownerFloors.runs.back()));
         plainRatio.runs.push_back(over(plain.runs.back(), ownerFloors.runs.back()));
         oldRatio.runs.push_back(over(ours.runs.back(), floors.runs.back()));
+        markedRatio.runs.push_back(over(marked.runs.back(), ownerFloors.runs.back()));
         std::printf("rows run %d: %.0f rows/s with all columns, %.0f with none added, %.0f "
                     "reading older rows; the floors %.0f (title, class) and %.0f (and owner); "
                     "ratios %.3f and %.3f\n",
@@ -248,8 +264,8 @@ void MeasureRowsBesideTheFloor(std::vector<Figure> &figures, int runs) {
         std::fflush(stdout);
     }
     program.Kill();
-    for (Figure *figure :
-         {&ours, &plain, &older, &floors, &ownerFloors, &ratio, &plainRatio, &oldRatio})
+    for (Figure *figure : {&ours, &plain, &older, &floors, &ownerFloors, &ratio, &plainRatio,
+                           &oldRatio, &marked, &markedRatio})
         figures.push_back(*figure);
 }
 

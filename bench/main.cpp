@@ -6,8 +6,8 @@
 // the flood and row rate beside the floor; rowrate takes only the row rate, burst only the wait
 // of a burst through the hook (with and without every column), burstcols only with every column,
 // postedburst the wait of reports posted to the form, steadypace how far apart updates come in a
-// steady stream, floodwork only the flood and what
-// the viewer's window thread does during it.
+// steady stream, find the Find dialog and highlights at 200,000 rows (five runs), floodwork only
+// the flood and what the viewer's window thread does during it.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -77,6 +77,8 @@ int main(int argc, char **argv) {
         bench::MeasureUpdateCost(figures, runs);
     if (wanted("hook"))
         bench::MeasureHookCost(figures, runs);
+    if (wanted("find"))
+        bench::MeasureFindAndHighlight(figures, quick ? 1 : 5);
     if (wanted("filterchoice"))
         bench::MeasureFilterChanges(figures, runs);
     if (wanted("filters")) {

@@ -29,10 +29,13 @@ void TApplication::Run() {
     // The main form's end ends the loop, also when a modal loop that it ended in (moving, a
     // menu) swallowed the quit.
     while (mainForm_->Handle() != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab, the arrow keys and Enter move between and press the form's controls.
+        // The form's own keys and its dialog first; then Tab, the arrow keys and Enter move
+        // between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
-        if (!isKey || mainForm_->Handle() == nullptr ||
-            !IsDialogMessageW(mainForm_->Handle(), &message)) {
+        const bool taken =
+            mainForm_->PreTranslate(message) || (isKey && mainForm_->Handle() != nullptr &&
+                                                 IsDialogMessageW(mainForm_->Handle(), &message));
+        if (!taken) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

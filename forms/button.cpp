@@ -7,7 +7,9 @@ bool TButton::CreateHandle(HWND parent, HFONT font, int id) {
 }
 
 void TButton::Command(WORD code) {
-    if (code == BN_CLICKED && OnClick)
+    // A dimmed button does nothing, also when another program clicks it (BM_CLICK clicks a
+    // disabled button too).
+    if (code == BN_CLICKED && OnClick && Enabled())
         OnClick(this);
 }
 

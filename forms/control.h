@@ -16,6 +16,7 @@ public:
 
     HWND Handle() const { return handle_; }
     int TabOrder() const { return description_.tabOrder; }
+    bool Enabled() const { return handle_ != nullptr && IsWindowEnabled(handle_); }
 
     // Makes the window as a child of `parent`; the form calls it in tab order.
     virtual bool CreateHandle(HWND parent, HFONT font, int id) = 0;

@@ -187,10 +187,66 @@ void TForm::SaveFocus() {
 }
 
 void TForm::RestoreFocus() {
-    if (savedFocus_ != nullptr && IsWindow(savedFocus_) && IsChild(handle_, savedFocus_))
+    if (savedFocus_ != nullptr && IsWindow(savedFocus_) && IsChild(handle_, savedFocus_) &&
+        IsWindowEnabled(savedFocus_)) {
         SetFocus(savedFocus_);
-    else if (!controls_.empty() && controls_.front()->Handle() != nullptr)
-        SetFocus(controls_.front()->Handle()); // the controls are in tab order
+        return;
+    }
+    // The first control in tab order that takes the focus.
+    for (const auto &control : controls_) {
+        if (control->Enabled()) {
+            SetFocus(control->Handle());
+            return;
+        }
+    }
+}
+
+void TForm::BindKey(UINT key, UINT modifiers, std::function<void()> handler) {
+    keyBindings_.push_back({key, modifiers, std::move(handler)});
+}
+
+bool TForm::PreTranslate(MSG &message) {
+    if (handle_ == nullptr)
+        return false;
+    const bool dialogOpen = modeless_ != nullptr && IsWindow(modeless_);
+    const auto inside = [&](HWND window) {
+        return window != nullptr &&
+               (window == handle_ || IsChild(handle_, window) ||
+                (dialogOpen && (window == modeless_ || IsChild(modeless_, window))));
+    };
+    if (message.message == WM_KEYDOWN && inside(message.hwnd)) {
+        UINT held = 0;
+        if (GetKeyState(VK_CONTROL) < 0)
+            held |= MOD_CONTROL;
+        if (GetKeyState(VK_SHIFT) < 0)
+            held |= MOD_SHIFT;
+        if (GetKeyState(VK_MENU) < 0)
+            held |= MOD_ALT;
+        for (const KeyBinding &binding : keyBindings_) {
+            if (binding.key == message.wParam && binding.modifiers == held) {
+                // The handler may change the bindings' owner: a copy runs.
+                const std::function<void()> handler = binding.handler;
+                handler();
+                return true;
+            }
+        }
+    }
+    return dialogOpen && IsDialogMessageW(modeless_, &message);
+}
+
+void TForm::SetEnabled(TControl &control, bool enabled, TControl &focusTo) {
+    if (control.Handle() == nullptr || control.Enabled() == enabled)
+        return;
+    if (!enabled) {
+        // A disabled window keeps the focus it had, and the keys go nowhere.
+        if (focusTo.Handle() != nullptr && focusTo.Enabled()) {
+            if (GetFocus() == control.Handle())
+                SetFocus(focusTo.Handle());
+            if (savedFocus_ == control.Handle())
+                savedFocus_ = focusTo.Handle();
+        }
+    }
+    EnableWindow(control.Handle(), enabled);
 }
 
 void TForm::RealignChildren() {

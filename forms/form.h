@@ -6,6 +6,7 @@
 #include "forms/list/list_view.h"
 #include "forms/object.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,16 @@ public:
     void FlushIfOverdue();
     // Routes a message number to a handler; several numbers may share one handler.
     void BindMessage(UINT number, TMessageHandler handler);
+    // Enables or dims `control`; the keyboard focus of a control dimmed goes to `focusTo`, also
+    // the focus kept for when the form is active again.
+    void SetEnabled(TControl &control, bool enabled, TControl &focusTo);
+    // `key` pressed with exactly `modifiers` (MOD_CONTROL, MOD_SHIFT) held, in the form or in
+    // its modeless dialog, runs `handler` instead of going to the window with the focus.
+    void BindKey(UINT key, UINT modifiers, std::function<void()> handler);
+    // The form's modeless dialog, or null: the message loop gives it its keys (Tab, Enter, Esc).
+    void SetModelessDialog(HWND dialog) { modeless_ = dialog; }
+    // A message the loop offers the form before it is dispatched; true when the form took it.
+    bool PreTranslate(MSG &message);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -61,6 +72,13 @@ private:
     int screenPixelsPerInch_ = 96;
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<std::pair<UINT, TMessageHandler>> messageHandlers_;
+    struct KeyBinding {
+        UINT key;
+        UINT modifiers;
+        std::function<void()> handler;
+    };
+    std::vector<KeyBinding> keyBindings_;
+    HWND modeless_ = nullptr;
 };
 
 } // namespace forms

@@ -5,6 +5,7 @@
 #include "support/held_windows.h"
 #include "support/list_input.h"
 #include "support/process.h"
+#include "support/screen_pixels.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 
@@ -192,7 +193,9 @@ TEST_F(FilterTest, EachFilterShowsItsRowsInOrderAndShowAllRowsBringsEveryRowBack
                                    std::to_wstring(all.size()) + L" shown";
         EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == title; }, 10000))
             << testing::PrintToString(Title(*viewer));
-        ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::ShowAllRows));
+        // From the keyboard, on the selected row: none when none is shown.
+        ASSERT_TRUE(
+            ChooseFromMenuEnd(*viewer, RowChoice::ShowAllRows, -1, RowMenu{!expected.empty()}));
         ShowsExactly(all);
         EXPECT_TRUE(WaitUntil([&] { return Title(*viewer) == L"Form1"; }, 10000)) << "rows kept";
     }
@@ -367,4 +370,70 @@ TEST(FilterNames, ProgramsThatEndRightAfterDestroyingAWindowAreNamed) {
             10000))
             << className << ": " << testing::PrintToString(program);
     }
+}
+
+TEST_F(FilterTest, HighlightsColourTheirRowsAloneAndOutlastShowAllRows) {
+    // Which colour marks a row is the form layer's to say; here, that it stands out.
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const std::wstring ownPid = std::to_wstring(GetCurrentProcessId());
+    // The rows drawn in another colour than the list's, behind a short title; the selected row,
+    // drawn as selected whatever it is, apart.
+    COLORREF selectedColour = CLR_INVALID;
+    const auto markedRows = [&] {
+        std::vector<Row> rows;
+        const int selected = viewer->SelectedIndex();
+        for (int row = 0; row < viewer->RowCount(); ++row) {
+            SendMessageW(viewer->List(), LVM_ENSUREVISIBLE, row, FALSE);
+            viewer->Responds();
+            UpdateWindow(viewer->List());
+            const RECT rect = viewer->ItemRect(row);
+            POINT at{200, (rect.top + rect.bottom) / 2};
+            ClientToScreen(viewer->List(), &at);
+            const COLORREF colour = ScreenColour(at);
+            if (row == selected)
+                selectedColour = colour;
+            else if (colour != window)
+                rows.push_back(all[static_cast<std::size_t>(row)]);
+        }
+        return rows;
+    };
+    const auto marksExactly = [&](const std::function<bool(const Row &)> &highlighted) {
+        const int selected = viewer->SelectedIndex();
+        std::vector<Row> expected;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (static_cast<int>(i) != selected && highlighted(all[i]))
+                expected.push_back(all[i]);
+        }
+        std::vector<Row> shown;
+        const bool same = WaitUntil([&] { return (shown = markedRows()) == expected; }, 10000);
+        EXPECT_TRUE(same) << "marked: " << testing::PrintToString(shown)
+                          << "\nexpected: " << testing::PrintToString(expected);
+        EXPECT_TRUE(selectedColour == GetSysColor(COLOR_HIGHLIGHT) ||
+                    selectedColour == GetSysColor(COLOR_BTNFACE))
+            << "the selected row is drawn as selected: " << selectedColour;
+        EXPECT_EQ(Title(*viewer), L"Form1") << "highlights change no count";
+    };
+    const auto isClassB = [](const Row &row) { return row.className == L"TestB"; };
+    const auto ofOne = [&](const Row &row) { return row.pid == pidOne; };
+    const auto ofHelper = [](const Row &row) { return row.program == L"test_helper.exe"; };
+
+    ASSERT_TRUE(Choose(L"TestB", RowChoice::HighlightClass));
+    marksExactly(isClassB);
+    ASSERT_TRUE(Choose(L"FilterOne1", RowChoice::HighlightProcess));
+    marksExactly([&](const Row &row) { return isClassB(row) || ofOne(row); });
+    ASSERT_TRUE(Choose(L"TestA", RowChoice::HighlightProgram));
+    marksExactly([&](const Row &row) { return row.pid == ownPid || ofOne(row); });
+    // A filter on and "Show all rows": every row back, every highlight kept.
+    ASSERT_TRUE(Choose(L"TestA", RowChoice::HideClass));
+    ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::ShowAllRows));
+    ShowsExactly(all);
+    marksExactly([&](const Row &row) { return row.pid == ownPid || ofOne(row); });
+    // Taken away from "Highlights" (the class, the process, the program): the process; chosen
+    // again, checked: the program.
+    ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Highlights, 1));
+    marksExactly([&](const Row &row) { return row.pid == ownPid; });
+    ASSERT_TRUE(Choose(L"TestB", RowChoice::HighlightProgram));
+    marksExactly(isClassB);
+    ASSERT_TRUE(Choose(L"FilterTwo0", RowChoice::HighlightProgram));
+    marksExactly([&](const Row &row) { return isClassB(row) || ofHelper(row); });
 }

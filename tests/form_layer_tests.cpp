@@ -193,13 +193,21 @@ TEST(ListMenu, TheMenuKeyOpensOneMenuOfCopiesAndColumnsCheckedByWhatTheyShow) {
                                   L"Show all rows",
                                   L"Filters",
                                   L"",
+                                  L"Highlight form_tests.exe",
+                                  L"Highlight process " + pid,
+                                  L"Highlight class MenuRow",
+                                  L"Highlights",
+                                  L"",
+                                  L"Find...",
+                                  L"",
                                   L"Columns"};
     ASSERT_EQ(menu.size(), std::size(texts));
     for (std::size_t i = 0; i < menu.size(); ++i) {
         EXPECT_EQ(menu[i].text, texts[i]);
         if (!texts[i].empty()) { // separators aside
-            // "Filters" offers the viewer's own filter back even while none is on.
-            EXPECT_EQ(menu[i].grayed, texts[i] == L"Show all rows")
+            // "Filters" offers the viewer's own filter back even while none is on; with no
+            // highlight on, "Highlights" has nothing to offer.
+            EXPECT_EQ(menu[i].grayed, texts[i] == L"Show all rows" || texts[i] == L"Highlights")
                 << testing::PrintToString(texts[i]);
         }
     }

@@ -136,6 +136,43 @@ TEST_F(HookControlTest, StopBeforeStartAndStopTwiceDoNothing) {
     EXPECT_EQ(SettledRows(L"Again", 2), Expected(L"Again", 2));
 }
 
+TEST_F(HookControlTest, OnlyTheButtonThatActsNowCanBePressedAndTheFocusGoesToIt) {
+    const DWORD thread = GetWindowThreadProcessId(viewer->Window(), nullptr);
+    const auto focus = [thread] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+    };
+    const HWND start = viewer->Button(L"Start Hook");
+    const HWND stop = viewer->Button(L"StopHook");
+    SetForegroundWindow(viewer->Window());
+    ASSERT_TRUE(WaitUntil([&] { return focus() == start; })) << "at first on Start Hook";
+    EXPECT_TRUE(IsWindowEnabled(start));
+    EXPECT_FALSE(IsWindowEnabled(stop));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // Space presses the focused button, as a user's key does.
+        PostMessageW(start, WM_KEYDOWN, VK_SPACE, 0);
+        PostMessageW(start, WM_KEYUP, VK_SPACE, 0xC0000000);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(start); })) << "started";
+        EXPECT_TRUE(IsWindowEnabled(stop));
+        EXPECT_TRUE(WaitUntil([&] { return focus() == stop; })) << "the focus left the dimmed one";
+        EXPECT_TRUE(NewProcessGetsTheLibrary());
+        // A click on the dimmed one, here from another program, does nothing.
+        viewer->ClickStart();
+        EXPECT_FALSE(IsWindowEnabled(start));
+        PostMessageW(stop, WM_KEYDOWN, VK_SPACE, 0);
+        PostMessageW(stop, WM_KEYUP, VK_SPACE, 0xC0000000);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(start); })) << "stopped";
+        EXPECT_FALSE(IsWindowEnabled(stop));
+        EXPECT_TRUE(WaitUntil([&] { return focus() == start; }));
+        EXPECT_FALSE(NewProcessGetsTheLibrary());
+    }
+    viewer->ClickStart();
+    EXPECT_EQ(viewer->Close(), 0u);
+    EXPECT_FALSE(NewProcessGetsTheLibrary()) << "closed while running, the hook went with it";
+}
+
 TEST_F(HookControlTest, ClosingWhileRunningRemovesTheHook) {
     viewer->ClickStart();
     ASSERT_TRUE(NewProcessGetsTheLibrary());
@@ -167,8 +204,11 @@ TEST(HookControlFailure, StartThatFailsSaysSoInTheTitleBar) {
         viewer.ClickStart();
         EXPECT_FALSE(NewProcessGetsTheLibrary()) << "no hook was installed";
         EXPECT_EQ(CaptionOf(viewer), kNotStarted);
+        // Not running: the next Start Hook tries again, and StopHook, dimmed, does nothing.
+        EXPECT_TRUE(IsWindowEnabled(viewer.Button(L"Start Hook")));
+        EXPECT_FALSE(IsWindowEnabled(viewer.Button(L"StopHook")));
         viewer.ClickStop();
-        EXPECT_EQ(CaptionOf(viewer), L"Form1");
+        EXPECT_EQ(CaptionOf(viewer), kNotStarted);
         EXPECT_TRUE(viewer.Process().Running());
         EXPECT_EQ(viewer.Close(), 0u);
     }
@@ -239,7 +279,7 @@ TEST(TwoViewers, OneHookAtATimeAndEveryStopStops) {
 
     first.ClickStop();
     second.ClickStop();
-    EXPECT_EQ(CaptionOf(second), L"Form1") << "StopHook puts the title back";
+    EXPECT_EQ(CaptionOf(second), kNotStarted) << "its StopHook is dimmed: it never started";
     EXPECT_FALSE(DestroyInHelper(2, L"BothStopped")) << "no hook remains";
     EXPECT_TRUE(listed(first, L"BothStopped", 0).empty());
     EXPECT_TRUE(RowsOf(second, L"BothStopped").empty());

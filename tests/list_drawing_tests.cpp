@@ -43,8 +43,16 @@ std::size_t DifferingPixels(const ViewerProcess &viewer) {
 } // namespace
 
 TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
-    for (bool allColumns : {false, true}) {
-        SCOPED_TRACE(allColumns ? "every optional column" : "the two columns");
+    struct Case {
+        const char *name;
+        bool allColumns;
+        bool highlight; // the class of the second row highlighted, which comes again later
+    };
+    for (const Case &c :
+         {Case{"the two columns", false, false}, Case{"every optional column", true, false},
+          Case{"a highlight on", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool allColumns = c.allColumns;
         ViewerProcess viewer = ViewerProcess::Start();
         ASSERT_NE(viewer.Window(), nullptr);
         if (allColumns) {
@@ -81,6 +89,13 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
         };
         // Rows that fill the view, then rows that scroll it while it follows.
         report(3, 2);
+        if (c.highlight) {
+            ASSERT_TRUE(ChooseFromRowMenu(viewer, 1, RowChoice::HighlightClass));
+            PointerAway();
+            // Back to following, which the right-click ended.
+            PressKey(viewer, VK_END);
+            ASSERT_TRUE(WaitUntil([&] { return viewer.SelectedIndex() == 5; }, 10000));
+        }
         EXPECT_EQ(DifferingPixels(viewer), 0u) << "rows added in view";
         report(6, 3);
         ASSERT_TRUE(WaitUntil(

@@ -111,3 +111,28 @@ TEST(ListFilter, TheTitleSaysBothCountsWithinTheTitleBarAtTheFormsFirstWidth) {
     EXPECT_LE(size.cx, available) << testing::PrintToString(std::wstring(title));
     form.DestroyHandle();
 }
+
+TEST(ListHighlight, RowsStandOutInTheTooltipsColoursOrWhereTheyAreTheListsInTheSelectionsQuarter) {
+    struct Case {
+        const char *name;
+        forms::SystemColours colours;
+        forms::HighlightColours drawn;
+    };
+    const Case cases[] = {
+        {"the classic theme: pale yellow",
+         {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 225), RGB(0, 0, 0), RGB(10, 36, 106)},
+         {RGB(0, 0, 0), RGB(255, 255, 225)}},
+        {"high contrast: its own pair",
+         {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0) + 1, RGB(255, 255, 0), RGB(26, 235, 255)},
+         {RGB(255, 255, 0), RGB(0, 0, 0) + 1}},
+        {"Wine's colours: the tooltip's is the window's",
+         {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(48, 150, 250)},
+         {RGB(0, 0, 0), RGB(203, 228, 253)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const forms::HighlightColours drawn = forms::HighlightColoursFor(c.colours);
+        EXPECT_EQ(drawn.text, c.drawn.text);
+        EXPECT_EQ(drawn.background, c.drawn.background);
+    }
+}

@@ -46,8 +46,8 @@ const std::map<std::string, std::map<std::string, const char *>> kLaterFunctions
       {"TaskDialogIndirect", "6.0"}}},
 };
 
-const std::set<std::string> kPlatformFiveDlls = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL",
-                                                 "COMCTL32.DLL", "MSVCRT.DLL"};
+const std::set<std::string> kPlatformFiveDlls = {"KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",
+                                                 "COMCTL32.DLL", "COMDLG32.DLL", "MSVCRT.DLL"};
 
 } // namespace
 

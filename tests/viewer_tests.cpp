@@ -309,8 +309,9 @@ TEST_F(ViewerTest, KeyboardFocusStartsOnStartHookAndComesBackAfterAnotherProgram
     EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"Start Hook"); }, 10000))
         << "Space or Enter presses it at once";
 
+    // StopHook, dimmed until the hook runs, is passed over.
     PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 0);
-    ASSERT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return focus() == viewer->List(); }, 10000));
     // Another program is used, then the viewer again.
     TestWindow other(L"VelloranOtherProgram", L"other");
     ShowWindow(other.Handle(), SW_SHOW);
@@ -319,7 +320,7 @@ TEST_F(ViewerTest, KeyboardFocusStartsOnStartHookAndComesBackAfterAnotherProgram
     ASSERT_TRUE(WaitUntil([&] { return focus() == nullptr; }, 10000)) << "the viewer was left";
     // Closing the other program's window makes the viewer, topmost, the active window again.
     other.Destroy();
-    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"StopHook"); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->List(); }, 10000))
         << "the control that had the focus has it again";
 }
 

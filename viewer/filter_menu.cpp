@@ -16,6 +16,16 @@ enum Choice : UINT {
     kFirstFilterOff, // one per filter on, in their order
 };
 
+// Highlights are held as the Hide filter of their kind.
+enum HighlightChoice : UINT {
+    kHighlightProgram,
+    kHighlightProcess,
+    kHighlightClass,
+    kFirstHighlightOff, // one per highlight on, in their order
+};
+
+constexpr UINT kHighlightsAs[] = {kHideProgram, kHideProcess, kHideClass};
+
 // The filter `choice` adds for `row`; false when it adds none.
 bool FilterFor(UINT choice, const MenuRow &row, std::size_t rowCount, Filter &filter) {
     filter = {FilterKind::HideRowsSoFar, L"", ProgramNames::kUnknown, row.processId, 0};
@@ -111,4 +121,44 @@ bool ApplyFilterChoice(UINT choice, RowFilters &filters, const MenuRow &row, std
         return true;
     }
     return filters.Add(filter);
+}
+
+void AddHighlightChoices(HMENU menu, UINT firstCommand, const RowHighlights &highlights,
+                         const MenuRow &row) {
+    Filter highlight;
+    for (UINT choice = kHighlightProgram; choice < kFirstHighlightOff; ++choice) {
+        if (!FilterFor(kHighlightsAs[choice], row, 0, highlight))
+            continue;
+        const UINT state = highlights.IndexOf(highlight) != RowFilters::kNone ? MF_CHECKED
+                           : highlights.HasRoom()                             ? 0u
+                                                                              : MF_GRAYED;
+        AppendMenuW(menu, MF_STRING | state, firstCommand + choice,
+                    RowHighlights::MenuText(highlight).c_str());
+    }
+    HMENU on = CreatePopupMenu();
+    if (on == nullptr)
+        return;
+    for (std::size_t i = 0; i < highlights.Count(); ++i)
+        AppendMenuW(on, MF_STRING | MF_CHECKED, firstCommand + kFirstHighlightOff + i,
+                    RowHighlights::MenuText(highlights.At(i)).c_str());
+    AppendMenuW(menu, MF_POPUP | (highlights.AnyOn() ? 0u : MF_GRAYED),
+                reinterpret_cast<UINT_PTR>(on), L"Highlights");
+}
+
+bool ApplyHighlightChoice(UINT choice, RowHighlights &highlights, const MenuRow &row) {
+    if (choice >= kFirstHighlightOff) {
+        if (choice - kFirstHighlightOff >= highlights.Count())
+            return false;
+        highlights.Remove(choice - kFirstHighlightOff);
+        return true;
+    }
+    Filter highlight;
+    if (!FilterFor(kHighlightsAs[choice], row, 0, highlight))
+        return false;
+    // Chosen while it is on: taken away.
+    if (const std::size_t at = highlights.IndexOf(highlight); at != RowFilters::kNone) {
+        highlights.Remove(at);
+        return true;
+    }
+    return highlights.Add(highlight);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The filter choices of the list's context menu: for the row it was opened on, and for the
-// filters that are on.
+// The filter and highlight choices of the list's context menu: for the row it was opened on, and
+// for the filters and highlights that are on.
 #include "viewer/row_filters.h"
+#include "viewer/row_highlights.h"
 
 #include <windows.h>
 
@@ -21,3 +22,9 @@ void AddFilterChoices(HMENU menu, UINT firstCommand, const RowFilters &filters, 
                       std::size_t rowCount);
 // Carries out `choice` of them; true when the filters changed.
 bool ApplyFilterChoice(UINT choice, RowFilters &filters, const MenuRow &row, std::size_t rowCount);
+
+// The highlight choices for `row` and the "Highlights" submenu, with commands from `firstCommand`.
+void AddHighlightChoices(HMENU menu, UINT firstCommand, const RowHighlights &highlights,
+                         const MenuRow &row);
+// Carries out `choice` of them; true when the highlights changed.
+bool ApplyHighlightChoice(UINT choice, RowHighlights &highlights, const MenuRow &row);

@@ -50,6 +50,10 @@ TForm1::TForm1(std::size_t rowLimit)
         AddRowChoices(menu, firstCommand, row);
     };
     ListView1->OnRowChosen = [this](UINT choice, std::size_t row) { RowChoiceMade(choice, row); };
+    ListView1->OnRowHighlighted = [this](std::size_t row) { return RowHighlighted(row); };
+    finder_ = std::make_unique<RowFinder>(
+        *this, *ListView1, [this](std::size_t row) { return RowHighlighted(row); },
+        [this] { return highlights_.AnyOn(); });
     wchar_t separator[4] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, 4) > 0)
         title_.SetThousandsSeparator(separator[0]);
@@ -70,6 +74,7 @@ void TForm1::FormCreate(forms::TObject *) {
     const LONG style = platform::ReadWindowStyle(ListView1->Handle());
     platform::ShowVerticalScrollBar(ListView1->Handle());
     platform::WriteWindowStyle(ListView1->Handle(), style);
+    ShowHookState();
 }
 
 void TForm1::HookMessage(forms::TMessage &Message) {
@@ -155,7 +160,8 @@ void TForm1::LookUpPrograms() {
     if (programs_.LookUp(GetTickCount())) {
         // Rows that waited for a name may be decided now.
         ListView1->RowsMayBeDecided();
-        if (ListView1->Columns.IndexOf(kProgramField) >= 0)
+        // A name shows in its column and decides a program's highlight.
+        if (ListView1->Columns.IndexOf(kProgramField) >= 0 || highlights_.ByName())
             InvalidateRect(ListView1->Handle(), nullptr, FALSE);
     }
     // Names still missing are looked for again when it is next time to; processes held are let
@@ -252,15 +258,27 @@ void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
     ListView1->Items.Item(last).MakeVisible(true);
 }
 
+FilteredRow TForm1::FilteredFacts(std::size_t row) const {
+    const RowFacts &facts = facts_[row];
+    // The class as it was read: an edit changes only what the list shows.
+    return {row,
+            ListView1->Items.OriginalCaptionOf(row),
+            facts.Program,
+            facts.ProcessId != 0 && facts.ProcessId == ownProcess_,
+            programs_.Name(facts.Program),
+            programs_.NamePending(facts.Program)};
+}
+
 forms::RowVerdict TForm1::FilterRow(std::size_t row) const {
     // No filter: nothing of the row to look at, which counts with 200,000 rows to decide again.
     if (!filters_.AnyOn() || row >= facts_.Count())
         return forms::RowVerdict::Shown;
-    const RowFacts &facts = facts_[row];
-    // The class as it was read: an edit changes only what the list shows.
-    return filters_.Verdict({row, ListView1->Items.OriginalCaptionOf(row), facts.Program,
-                             facts.ProcessId != 0 && facts.ProcessId == ownProcess_,
-                             programs_.Name(facts.Program), programs_.NamePending(facts.Program)});
+    return filters_.Verdict(FilteredFacts(row));
+}
+
+bool TForm1::RowHighlighted(std::size_t row) const {
+    return highlights_.AnyOn() && row < facts_.Count() &&
+           highlights_.Highlighted(FilteredFacts(row));
 }
 
 MenuRow TForm1::DescribeRow(std::size_t row) const {
@@ -280,7 +298,12 @@ void TForm1::AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) {
     // "Rows so far" are the rows there when the menu opened: those that come while it is open
     // were never seen.
     rowsWhenMenuOpened_ = ListView1->Items.Count();
-    AddFilterChoices(menu, firstCommand, filters_, DescribeRow(row), rowsWhenMenuOpened_);
+    const MenuRow described = DescribeRow(row);
+    AddFilterChoices(menu, firstCommand, filters_, described, rowsWhenMenuOpened_);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AddHighlightChoices(menu, firstCommand + kHighlightChoices, highlights_, described);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, firstCommand + kFindChoice, L"Find...");
 }
 
 void TForm1::ShowEveryRow() {
@@ -289,10 +312,26 @@ void TForm1::ShowEveryRow() {
 }
 
 void TForm1::RowChoiceMade(UINT choice, std::size_t row) {
-    if (ApplyFilterChoice(choice, filters_, DescribeRow(row), rowsWhenMenuOpened_))
+    if (choice == kFindChoice) {
+        finder_->Open();
+    } else if (choice >= kHighlightChoices) {
+        const RowHighlights before = highlights_;
+        if (!ApplyHighlightChoice(choice - kHighlightChoices, highlights_, DescribeRow(row))) {
+            MessageBeep(MB_OK);
+            return;
+        }
+        // Only the rows whose look changed are drawn again.
+        ListView1->HighlightsChanged(highlights_.AnyOn(), [&](std::size_t shown) {
+            if (shown >= facts_.Count())
+                return false;
+            const FilteredRow facts = FilteredFacts(shown);
+            return before.Highlighted(facts) != highlights_.Highlighted(facts);
+        });
+    } else if (ApplyFilterChoice(choice, filters_, DescribeRow(row), rowsWhenMenuOpened_)) {
         ListView1->FiltersChanged();
-    else
+    } else {
         MessageBeep(MB_OK);
+    }
 }
 
 void TForm1::ShownRowsChanged() {

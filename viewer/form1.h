@@ -8,6 +8,8 @@
 #include "viewer/program_names.h"
 #include "viewer/report_reader.h"
 #include "viewer/row_filters.h"
+#include "viewer/row_finder.h"
+#include "viewer/row_highlights.h"
 #include "viewer/title_state.h"
 
 #include <cstdint>
@@ -33,6 +35,7 @@ public:
     // process then show as another program's would.
     void ShowEveryRow();
     const ProgramNames &Programs() const { return programs_; }
+    RowFinder &Finder() { return *finder_; }
 
 private:
     // Message $8001; the hook library's registered number is routed here as well.
@@ -41,6 +44,9 @@ private:
     static constexpr UINT kRowsHandedOver = WM_APP + 2;
     static constexpr UINT_PTR kStateTimer = 1;
     static constexpr UINT_PTR kLookUpTimer = 2;
+    // The row menu's commands: the filters' first, then the highlights', then Find.
+    static constexpr UINT kHighlightChoices = 0x80;
+    static constexpr UINT kFindChoice = 0xC0;
 
     void HookMessage(forms::TMessage &Message);
     void RowsHandedOver(forms::TMessage &Message);
@@ -56,7 +62,10 @@ private:
     std::size_t CellText(std::size_t row, int field, wchar_t *out, std::size_t capacity) const;
     void AddColumnChoices(HMENU menu, UINT firstCommand) const;
     void ColumnChosen(UINT choice);
+    // What the filters and highlights look at in `row`, which the list holds.
+    FilteredRow FilteredFacts(std::size_t row) const;
     forms::RowVerdict FilterRow(std::size_t row) const;
+    bool RowHighlighted(std::size_t row) const;
     MenuRow DescribeRow(std::size_t row) const;
     void AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row);
     void RowChoiceMade(UINT choice, std::size_t row);
@@ -65,6 +74,8 @@ private:
     std::wstring ReadWindowTitle(HWND Wnd);
     bool StartHook();
     void StopHook();
+    // Only the button that does something now can be pressed.
+    void ShowHookState();
     void RemoveHook();
     void AdmitHookMessages();
     static UINT LibraryMessageNumber();
@@ -83,6 +94,8 @@ private:
     forms::BlockList<RowFacts> facts_;
     ProgramNames programs_;
     RowFilters filters_;
+    RowHighlights highlights_;
+    std::unique_ptr<RowFinder> finder_;
     std::size_t rowsWhenMenuOpened_ = 0;
     DWORD ownProcess_ = GetCurrentProcessId();
 };

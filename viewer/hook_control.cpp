@@ -58,6 +58,7 @@ void TForm1::Button1Click(forms::TObject *) {
     }
     if (platform::QueryPlatformVersion().major >= 6)
         AdmitHookMessages();
+    ShowHookState();
 }
 
 bool TForm1::StartHook() {
@@ -85,9 +86,20 @@ void TForm1::AdmitHookMessages() {
 
 void TForm1::Button2Click(forms::TObject *) {
     StopHook();
+    ShowHookState();
+}
+
+void TForm1::ShowHookState() {
+    const bool running = hHookLib != 0;
+    // The one to be enabled first, so that the focus can go to it.
+    forms::TButton &usable = running ? *Button2 : *Button1;
+    forms::TButton &dimmed = running ? *Button1 : *Button2;
+    SetEnabled(usable, true, dimmed);
+    SetEnabled(dimmed, false, usable);
 }
 
 void TForm1::FormDestroy(forms::TObject *) {
+    finder_->Close();
     StopHook();
     // The reader goes with the window: no thread or window of it outlives the form. One that
     // cannot be reached is left to the process's end, which is near, rather than freed under its

@@ -97,42 +97,38 @@ bool RowFilters::NameFiltersOn() const {
     return false;
 }
 
+bool RowFilters::Hides(const Filter &filter, const FilteredRow &row) {
+    const bool named = row.program != nullptr && *row.program != L'\0';
+    switch (filter.kind) {
+    case FilterKind::OwnWindows:
+        return false;
+    case FilterKind::ShowOnlyProgram:
+        // Only the rows known to be that program's.
+        return !named || !SameName(row.program, filter.text.c_str());
+    case FilterKind::HideProgram:
+        return named && SameName(row.program, filter.text.c_str());
+    case FilterKind::HideProcess:
+        return row.process != ProgramNames::kUnknown && row.process == filter.process;
+    case FilterKind::ShowOnlyProcess:
+        return row.process != filter.process;
+    case FilterKind::HideClass:
+        return SameName(row.className, filter.text.c_str());
+    case FilterKind::HideRowsSoFar:
+        return row.index < filter.rows;
+    }
+    return false;
+}
+
 forms::RowVerdict RowFilters::Verdict(const FilteredRow &row) const {
     if (row.programPending && NameFiltersOn())
         return forms::RowVerdict::Undecided;
-    const bool named = row.program != nullptr && *row.program != L'\0';
     for (std::size_t i = 0; i < count_; ++i) {
         // The viewer's own rows are left out of the count, whatever else would hide them.
         if (filters_[i].kind == FilterKind::OwnWindows && row.own)
             return forms::RowVerdict::Uncounted;
     }
     for (std::size_t i = 0; i < count_; ++i) {
-        const Filter &filter = filters_[i];
-        bool hides = false;
-        switch (filter.kind) {
-        case FilterKind::OwnWindows:
-            break;
-        case FilterKind::ShowOnlyProgram:
-            // Only the rows known to be that program's.
-            hides = !named || !SameName(row.program, filter.text.c_str());
-            break;
-        case FilterKind::HideProgram:
-            hides = named && SameName(row.program, filter.text.c_str());
-            break;
-        case FilterKind::HideProcess:
-            hides = row.process != ProgramNames::kUnknown && row.process == filter.process;
-            break;
-        case FilterKind::ShowOnlyProcess:
-            hides = row.process != filter.process;
-            break;
-        case FilterKind::HideClass:
-            hides = SameName(row.className, filter.text.c_str());
-            break;
-        case FilterKind::HideRowsSoFar:
-            hides = row.index < filter.rows;
-            break;
-        }
-        if (hides)
+        if (Hides(filters_[i], row))
             return forms::RowVerdict::Hidden;
     }
     return forms::RowVerdict::Shown;

@@ -69,6 +69,8 @@ public:
     bool AnyOn() const { return count_ > 0; }
 
     forms::RowVerdict Verdict(const FilteredRow &row) const;
+    // Whether `filter` alone hides `row`; a row whose name is not known yet is no program's.
+    static bool Hides(const Filter &filter, const FilteredRow &row);
 
     // What the menu calls `filter`: "Hide class tooltips_class32". A name from another program
     // is shown as it is, its '&' kept from making a shortcut and its control characters blanked.

@@ -256,6 +256,8 @@ LRESULT TListView::Notify(NMHDR *header) {
     case LVN_GETDISPINFOW:
         FillDisplayInfo(*reinterpret_cast<NMLVDISPINFOW *>(header));
         return 0;
+    case NM_CUSTOMDRAW:
+        return CustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW *>(header));
     case LVN_ODFINDITEMW: {
         // Typing in the list jumps to the next caption that begins with what was typed.
         auto *find = reinterpret_cast<NMLVFINDITEMW *>(header);

@@ -8,6 +8,7 @@
 #include "forms/list/list_items.h"
 #include "forms/row_store.h"
 #include "forms/list/update_rhythm.h"
+#include "forms/text_match.h"
 
 #include <commctrl.h>
 
@@ -21,6 +22,17 @@
 namespace forms {
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+// The colours of the theme that a highlighted row is drawn in, and the pair it is drawn in: the
+// tooltip's, or when that is the list's own background, the window's text on a quarter of the
+// selection's colour.
+struct SystemColours {
+    COLORREF window, windowText, infoBackground, infoText, highlight;
+};
+struct HighlightColours {
+    COLORREF text, background;
+};
+HighlightColours HighlightColoursFor(const SystemColours &colours);
 
 // Whether a row is shown. Uncounted rows are hidden and left out of the rows counted as the ones
 // the filters choose from; an Undecided row is decided later.
@@ -76,6 +88,25 @@ public:
     std::size_t ShownRowCount() const { return shownCount_; }
     // The decided rows that are not Uncounted.
     std::size_t CountedRowCount() const { return counted_; }
+
+    // Whether `row` is drawn to stand out, in the tooltip's colours; asked only while highlights
+    // are on. A selected row is drawn as selected.
+    std::function<bool(std::size_t row)> OnRowHighlighted;
+    // Highlights are `on` or not; of the rows in view, those for which `changed` holds are drawn
+    // again, and only those.
+    void HighlightsChanged(bool on, const std::function<bool(std::size_t row)> &changed);
+
+    // The first shown row after the selected one (before it, with `down` false) for which
+    // `matches` holds: the control's index, or kNoRow. The search does not wrap; with no row
+    // selected it starts at the first row (the last, going up).
+    std::size_t FindShownRow(bool down, const std::function<bool(std::size_t row)> &matches);
+    // Whether a cell of `row` that a column shows contains what `match` looks for.
+    bool RowShowsText(std::size_t row, const TextMatch &match) const;
+    // Selects and focuses the shown row at the control's `index` and brings it into view, as a
+    // click on it does; the list then stops following.
+    void GoToShownRow(std::size_t index);
+    // While `shown`, the selected row is drawn as selected also when the list is not focused.
+    void ShowSelectionAlways(bool shown);
 
     // The text of `field` (one of a column's own) for `row`, at most `capacity` characters.
     std::function<std::size_t(std::size_t row, int field, wchar_t *out, std::size_t capacity)>
@@ -153,6 +184,7 @@ private:
     // What an update tells the control, between pausing its drawing and drawing what changed.
     void ApplyUpdate();
     void FillDisplayInfo(NMLVDISPINFOW &info) const;
+    LRESULT CustomDraw(NMLVCUSTOMDRAW &draw) const;
     // Cell `column` of `row` into `out`; with `out` null, only its length.
     std::size_t CellText(std::size_t row, int column, wchar_t *out, std::size_t capacity) const;
     std::size_t HeaderText(int column, wchar_t *out, std::size_t capacity) const;
@@ -197,6 +229,7 @@ private:
     bool following_ = true;
     bool menuOpen_ = false;  // our context menu is open: the selection and view wait for it
     bool thumbHeld_ = false; // the user drags the scroll bar's thumb
+    bool highlightsOn_ = false;
     static constexpr int kNoClick = -2;
     int rightClickedRow_ = kNoClick; // the row under a right-click the control is handling
 };

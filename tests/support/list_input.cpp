@@ -33,6 +33,44 @@ void PressKey(const ViewerProcess &viewer, UINT key) {
     PostMessageW(viewer.List(), WM_KEYUP, key, 0xC0000000);
 }
 
+void TypeKey(const ViewerProcess &viewer, WORD modifier, WORD key) {
+    SetForegroundWindow(viewer.Window());
+    WaitUntil([&] { return GetForegroundWindow() != nullptr; }, 2000);
+    std::vector<INPUT> inputs;
+    const auto add = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (modifier != 0)
+        add(modifier, false);
+    add(key, false);
+    add(key, true);
+    if (modifier != 0)
+        add(modifier, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    viewer.Responds();
+}
+
+HWND ViewerDialog(const ViewerProcess &viewer, const wchar_t *caption, DWORD timeoutMs) {
+    const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            found = nullptr;
+            for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", caption);
+                 window != nullptr; window = FindWindowExW(nullptr, window, L"#32770", caption)) {
+                if (GetWindowThreadProcessId(window, nullptr) == thread && IsWindowVisible(window))
+                    found = window;
+            }
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
 void PointerAway() {
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
@@ -58,16 +96,23 @@ int RowMenuIndex(RowChoice choice, const RowMenu &menu) {
     for (int at = 0; at <= static_cast<int>(RowChoice::Columns); ++at) {
         const auto item = static_cast<RowChoice>(at);
         const bool there =
-            ((item != RowChoice::ShowOnlyProgram && item != RowChoice::HideProgram) ||
+            ((item != RowChoice::ShowOnlyProgram && item != RowChoice::HideProgram &&
+              item != RowChoice::HighlightProgram) ||
              (menu.row && menu.named)) &&
-            ((item != RowChoice::HideProcess && item != RowChoice::ShowOnlyProcess) ||
+            ((item != RowChoice::HideProcess && item != RowChoice::ShowOnlyProcess &&
+              item != RowChoice::HighlightProcess) ||
              (menu.row && menu.process)) &&
-            (item != RowChoice::HideClass || menu.row);
+            ((item != RowChoice::HideClass && item != RowChoice::HighlightClass) || menu.row);
         if (item == choice)
             return there ? index : -1;
         index += there ? 1 : 0;
     }
     return -1;
+}
+
+int RowMenuPlaceFromEnd(RowChoice choice, const RowMenu &menu) {
+    const int index = RowMenuIndex(choice, menu);
+    return index < 0 ? 0 : RowMenuIndex(RowChoice::Columns, menu) + 1 - index;
 }
 
 namespace {
@@ -100,8 +145,11 @@ bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index) {
     return ChooseFromOpenMenu(viewer, menu, index, -1);
 }
 
-bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex) {
-    const int fromEnd = choice == RowChoice::Columns ? 1 : choice == RowChoice::Filters ? 2 : 3;
+bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex,
+                       const RowMenu &rowMenu) {
+    const int fromEnd = RowMenuPlaceFromEnd(choice, rowMenu);
+    if (fromEnd == 0)
+        return false;
     PointerAway();
     PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
     const HWND menu = WaitForOpenMenu(viewer);

@@ -17,6 +17,11 @@ class TestWindow;
 void ClickRow(const ViewerProcess &viewer, int row, int x = 20);
 void RightClickRow(const ViewerProcess &viewer, int row, int x = 20);
 void PressKey(const ViewerProcess &viewer, UINT key);
+// `key` as the user types it, to the viewer brought to the foreground, with `modifier` (a key
+// such as VK_CONTROL, or 0) held around it; the viewer has handled it on return.
+void TypeKey(const ViewerProcess &viewer, WORD modifier, WORD key);
+// A visible dialog of the viewer's thread with `caption`, or null once `timeoutMs` passed.
+HWND ViewerDialog(const ViewerProcess &viewer, const wchar_t *caption, DWORD timeoutMs = 10000);
 
 // The pointer to the screen's far corner, where no menu opens: a menu opened from the keyboard
 // under it would start at the item it points to.
@@ -37,6 +42,11 @@ enum class RowChoice {
     ShowOnlyProcess,
     ShowAllRows,
     Filters,
+    HighlightProgram,
+    HighlightProcess,
+    HighlightClass,
+    Highlights,
+    Find,
     Columns,
 };
 struct RowMenu {
@@ -46,12 +56,15 @@ struct RowMenu {
 };
 // The place of `choice` in the menu, separators not counted; -1 when it is not there.
 int RowMenuIndex(RowChoice choice, const RowMenu &menu = {});
+// Its place counted from the menu's end, the last item 1; 0 when it is not there.
+int RowMenuPlaceFromEnd(RowChoice choice, const RowMenu &menu = {});
 // Chooses item `index` (separators not counted) of the open menu `menu`, and then item `subIndex`
 // of the submenu it opens; true once the viewer has run it.
 bool ChooseFromOpenMenu(const ViewerProcess &viewer, HWND menu, int index, int subIndex);
-// Opens the list's context menu from the keyboard and chooses one of its last items, which are
-// there whatever the row offers: Show all rows, Filters (with `subIndex`) or Columns.
-bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex = -1);
+// Opens the list's context menu from the keyboard, on the selected row that offers what `menu`
+// says, and chooses `choice` (counted from the menu's end), in a submenu its item `subIndex`.
+bool ChooseFromMenuEnd(const ViewerProcess &viewer, RowChoice choice, int subIndex = -1,
+                       const RowMenu &menu = {});
 // Right-clicks `row` and chooses `choice`, in the Filters submenu filter `subIndex`.
 bool ChooseFromRowMenu(const ViewerProcess &viewer, int row, RowChoice choice,
                        const RowMenu &menu = {}, int subIndex = -1);

@@ -36,4 +36,11 @@ std::vector<DWORD> ScreenPixels(HWND window) {
     return pixels;
 }
 
+COLORREF ScreenColour(POINT point) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
 } // namespace testing_support

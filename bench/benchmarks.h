@@ -43,6 +43,13 @@ void MeasureUpdateCost(std::vector<Figure> &figures, int runs);
 // Find Next at 200,000 rows with every column, nothing found and a match half-way; a highlight
 // turned on and off.
 void MeasureFindAndHighlight(std::vector<Figure> &figures, int runs);
+// Home typed while 150,000 reports wait in the form's own queue: the key until its effect.
+void MeasureKeyBehindQueuedReports(std::vector<Figure> &figures, int runs);
+// A close with 200,000 rows listed and every column: until the window, then the process, is gone.
+void MeasureCloseOfALongList(std::vector<Figure> &figures, int runs);
+// Child windows destroyed in tight loops by several programs at once (4 x 1,000 and 12 x 2,000),
+// with and without every column: the viewer's rows beside a floor's, one after the other.
+void MeasureChildFloods(std::vector<Figure> &figures, int runs);
 void MeasureFilterChanges(std::vector<Figure> &figures, int runs);
 void MeasureNamesOfBriefPrograms(std::vector<Figure> &figures, int runs);
 void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs);

@@ -470,3 +470,86 @@ void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs) {
 }
 
 } // namespace bench
+
+namespace bench {
+
+namespace {
+
+// `programs` programs at once, each destroying `windows` child windows of one host in a tight
+// loop ("destroy"); the windows of all of them that became rows of `rows`.
+template <class Rows>
+int ChildFloodRows(const Rows &rows, const std::wstring &kind, int run, int programs) {
+    int right = 0;
+    for (int program = 0; program < programs; ++program)
+        right += RightRows(rows, FloodPrefix(kind, run, program));
+    return right;
+}
+
+void RunChildFlood(const std::wstring &kind, int run, int programs, int windows) {
+    std::vector<ChildProcess> started;
+    for (int program = 0; program < programs; ++program)
+        started.push_back(ChildProcess::Start(L"test_helper.exe",
+                                              L"destroy " + std::to_wstring(windows) + L" " +
+                                                  FloodPrefix(kind, run, program) + L" 0 0",
+                                              true));
+    for (ChildProcess &program : started)
+        program.Wait(600000);
+}
+
+} // namespace
+
+void MeasureChildFloods(std::vector<Figure> &figures, int runs) {
+    struct Case {
+        int programs;
+        int windows;
+        bool allColumns;
+    };
+    const Case cases[] = {{4, 1000, false}, {4, 1000, true}, {12, 2000, false}, {12, 2000, true}};
+    for (const Case &c : cases) {
+        const std::string name = std::to_string(c.programs) + " programs x " +
+                                 std::to_string(c.windows) + " child windows" +
+                                 (c.allColumns ? ", all columns" : "");
+        Figure share{"capture of " + name, "%", {}, "", true, 0};
+        Figure floorShare{c.allColumns ? "  the floor's, reading title, class and owner"
+                                       : "  the floor's, reading title and class",
+                          "%",
+                          {},
+                          "",
+                          true,
+                          0};
+        Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.98", true, 0.98};
+        const double total = static_cast<double>(c.programs) * c.windows;
+        for (int run = 0; run < runs; ++run) {
+            ViewerProcess viewer = ViewerProcess::Start();
+            if (c.allColumns && !viewer.ShowAllColumns())
+                std::printf("child floods: the columns could not all be shown\n");
+            const int first = viewer.RowCount();
+            viewer.ClickStart();
+            RunChildFlood(L"Child", run, c.programs, c.windows);
+            Settle(viewer);
+            viewer.ClickStop();
+            const int ours = ChildFloodRows(ListedRows(viewer, first), L"Child", run, c.programs);
+            viewer.Close(30000);
+
+            FloorViewer floor(c.allColumns ? FloorViewer::Reads::TitleClassAndOwner
+                                           : FloorViewer::Reads::TitleAndClass);
+            if (!floor.Start())
+                std::printf("the floor's hook did not start\n");
+            RunChildFlood(L"FloorChild", run, c.programs, c.windows);
+            Sleep(1000);
+            floor.Stop();
+            const int floors = ChildFloodRows(floor.Rows(), L"FloorChild", run, c.programs);
+            share.runs.push_back(100.0 * ours / total);
+            floorShare.runs.push_back(100.0 * floors / total);
+            ratio.runs.push_back(floors > 0 ? static_cast<double>(ours) / floors : 0);
+            std::printf("child floods, %s, run %d: %d of %.0f became rows, the floor %d, "
+                        "ratio %.3f\n",
+                        name.c_str(), run + 1, ours, total, floors, ratio.runs.back());
+            std::fflush(stdout);
+        }
+        for (Figure *figure : {&share, &floorShare, &ratio})
+            figures.push_back(*figure);
+    }
+}
+
+} // namespace bench

@@ -6,8 +6,10 @@
 // the flood and row rate beside the floor; rowrate takes only the row rate, burst only the wait
 // of a burst through the hook (with and without every column), burstcols only with every column,
 // postedburst the wait of reports posted to the form, steadypace how far apart updates come in a
-// steady stream, find the Find dialog and highlights at 200,000 rows (five runs), floodwork only
-// the flood and what the viewer's window thread does during it.
+// steady stream, find the Find dialog and highlights at 200,000 rows (five runs), queuedkey a key
+// behind 150,000 reports in the form's queue, childfloods child windows of 4 and 12 programs, close
+// the close of a 200,000-row list, floodwork only the flood and what the viewer's window thread
+// does during it.
 #include "benchmarks.h"
 
 #include <cstdio>
@@ -77,6 +79,12 @@ int main(int argc, char **argv) {
         bench::MeasureUpdateCost(figures, runs);
     if (wanted("hook"))
         bench::MeasureHookCost(figures, runs);
+    if (wanted("queuedkey"))
+        bench::MeasureKeyBehindQueuedReports(figures, runs);
+    if (wanted("childfloods"))
+        bench::MeasureChildFloods(figures, runs);
+    if (wanted("close"))
+        bench::MeasureCloseOfALongList(figures, runs);
     if (wanted("find"))
         bench::MeasureFindAndHighlight(figures, quick ? 1 : 5);
     if (wanted("filterchoice"))

@@ -4,6 +4,13 @@
 
 namespace forms {
 
+namespace {
+
+// How often the loop looks past waiting reports: the user's input is answered within about this.
+constexpr DWORD kLookAheadMs = 16;
+
+} // namespace
+
 TApplication Application;
 
 void TApplication::Initialize() {
@@ -26,16 +33,26 @@ void TApplication::Run() {
         return;
     mainForm_->Show();
     MSG message;
+    DWORD lookedAhead = GetTickCount();
     // The main form's end ends the loop, also when a modal loop that it ended in (moving, a
     // menu) swallowed the quit.
-    while (mainForm_->Handle() != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (mainForm_->Handle() != nullptr) {
+        // Behind a queue full of reports, the user and the form's own messages come first; the
+        // look past them costs the queue's length, so it is taken now and then.
+        bool taken = false;
+        if (mainForm_->BulkBehind() && GetTickCount() - lookedAhead >= kLookAheadMs) {
+            lookedAhead = GetTickCount();
+            taken = mainForm_->TakeAheadOfBulk(message);
+        }
+        if (taken ? message.message == WM_QUIT : GetMessageW(&message, nullptr, 0, 0) <= 0)
+            break;
         // The form's own keys and its dialog first; then Tab, the arrow keys and Enter move
         // between and press the form's controls.
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
-        const bool taken =
+        const bool translated =
             mainForm_->PreTranslate(message) || (isKey && mainForm_->Handle() != nullptr &&
                                                  IsDialogMessageW(mainForm_->Handle(), &message));
-        if (!taken) {
+        if (!translated) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

@@ -24,6 +24,8 @@ public:
     void Realign(SIZE designed, SIZE client);
 
     virtual bool PressedByEnter() const { return false; }
+    // The pointer over it is the wait cursor while its form is far behind.
+    virtual bool ShowsBusy() const { return false; }
     virtual void Command(WORD) {}
     virtual LRESULT Notify(NMHDR *) { return 0; }
     // Work the control put off while its owner was busy, if it is owed by now.

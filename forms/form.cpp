@@ -276,6 +276,9 @@ void TForm::FlushIfOverdue() {
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!bulkNumbers_.empty() &&
+        std::binary_search(bulkNumbers_.begin(), bulkNumbers_.end(), message))
+        BulkWaited(QueuedMs());
     for (const auto &[number, handler] : messageHandlers_) {
         if (number == message) {
             TMessage bound{message, wParam, lParam, 0};
@@ -302,6 +305,16 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         RedrawWindow(handle_, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
         return 0;
+    case WM_SETCURSOR:
+        // Over a list, while the reports that wait would take it more than a second.
+        if (busyCursor_ && LOWORD(lParam) == HTCLIENT) {
+            if (const TControl *control = ControlOf(reinterpret_cast<HWND>(wParam));
+                control != nullptr && control->ShowsBusy()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+        }
+        break;
     case WM_GETMINMAXINFO:
         if (description_.minClientWidth > 0 || description_.minClientHeight > 0) {
             RECT smallest{0, 0, Scale(description_.minClientWidth),

@@ -6,6 +6,7 @@
 #include "forms/list/list_view.h"
 #include "forms/object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -44,6 +45,17 @@ public:
     // A message the loop offers the form before it is dispatched; true when the form took it.
     bool PreTranslate(MSG &message);
 
+    // As BindMessage, for a message that any program may post by the hundred thousand (a hook's
+    // report). While such messages wait long in the queue, the message loop answers the user's
+    // input and every other message first, and while more than a second's worth waits, the
+    // pointer over the form's lists is the wait cursor. They are still handled in their order.
+    void BindBulkMessage(UINT number, TMessageHandler handler);
+    // Bulk messages wait long: the message loop looks past them now and then.
+    bool BulkBehind() const { return bulkBehind_; }
+    // Takes the first waiting input, or else the first other message that is not a bulk one;
+    // false when only bulk messages wait. With nothing waiting at all, the form has caught up.
+    bool TakeAheadOfBulk(MSG &message);
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
 
@@ -78,6 +90,12 @@ private:
         std::function<void()> handler;
     };
     std::vector<KeyBinding> keyBindings_;
+    // How long the bulk message being handled waited, which tells whether the queue is behind.
+    void BulkWaited(std::uint32_t ms);
+    void SetBusyCursor(bool busy);
+    std::vector<UINT> bulkNumbers_; // in ascending order
+    bool bulkBehind_ = false;
+    bool busyCursor_ = false;
     HWND modeless_ = nullptr;
 };
 

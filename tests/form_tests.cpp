@@ -1282,3 +1282,42 @@ TEST(ProgramNamesTest, AWindowStillItsOwnOnceTheProcessIsOpenNamesItWhateverTheC
     EXPECT_EQ(fresh.Adopt(id, unproven, created - 10'000'000), ProgramNames::kUnknown);
     helper.Kill();
 }
+
+TEST(Form1Queue, BehindItsReportsTheFormTakesEveryOtherMessageFirstAndTheReportsInOrder) {
+    TForm1 form(1000);
+    // This process's windows stand for other programs' here.
+    form.ShowEveryRow();
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const std::vector<std::wstring> classes = {L"QueuedA", L"QueuedB"};
+    testing_support::TestWindow first(classes[0], L"t"), second(classes[1], L"t");
+    constexpr int kReports = 400;
+    for (int i = 0; i < kReports; ++i)
+        PostMessageW(form.Handle(), WM_APP + 1, (i % 2 == 0 ? first : second).AsWParam(), 0);
+    // A key for the list and a message of the form's own, posted behind the reports.
+    constexpr UINT kOwn = WM_APP + 0x70;
+    PostMessageW(form.ListView1->Handle(), WM_KEYDOWN, VK_HOME, 0);
+    PostMessageW(form.Handle(), kOwn, 0, 0);
+    // The reports waited long: the first one handled says that the form is behind.
+    Sleep(200);
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, form.Handle(), WM_APP + 1, WM_APP + 1, PM_REMOVE));
+    DispatchMessageW(&message);
+    ASSERT_TRUE(form.BulkBehind());
+    std::vector<UINT> ahead;
+    while (form.TakeAheadOfBulk(message)) {
+        if (message.message == WM_KEYDOWN || message.message == kOwn)
+            ahead.push_back(message.message);
+        DispatchMessageW(&message);
+    }
+    EXPECT_EQ(ahead, (std::vector<UINT>{WM_KEYDOWN, kOwn})) << "both before the reports";
+    EXPECT_TRUE(form.BulkBehind()) << "the reports still wait";
+    // Every report still comes, in its order, and then the form has caught up.
+    testing_support::WaitUntil([&] { return form.ListView1->Items.Count() == kReports; }, 10000);
+    ASSERT_EQ(form.ListView1->Items.Count(), static_cast<std::size_t>(kReports));
+    for (std::size_t row = 0; row < kReports; ++row)
+        ASSERT_STREQ(form.ListView1->Items.CaptionOf(row), classes[row % 2].c_str()) << row;
+    while (form.TakeAheadOfBulk(message)) // a timer that came due meanwhile
+        DispatchMessageW(&message);
+    EXPECT_FALSE(form.BulkBehind()) << "caught up";
+    form.DestroyHandle();
+}

@@ -120,3 +120,22 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
         EXPECT_EQ(viewer.Close(), 0u);
     }
 }
+
+TEST(ListDrawing, AnAddedColumnIsDrawnWithItsValuesAtOnceWhateverItsWidth) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    for (int i = 0; i < 4; ++i) {
+        windows.push_back(std::make_unique<TestWindow>(L"Column" + std::to_wstring(i), L"t"));
+        viewer.PostNotification(windows.back()->AsWParam());
+    }
+    ASSERT_TRUE(viewer.WaitForRows(4));
+    // PID and Thread, each alone in view right of TITLE; PID is as wide as a column is inserted.
+    for (int choice : {2, 3}) {
+        SCOPED_TRACE(choice);
+        ASSERT_TRUE(viewer.ChooseColumn(true, choice));
+        EXPECT_EQ(DifferingPixels(viewer), 0u) << "drawn as a full repaint draws it";
+        ASSERT_TRUE(viewer.ChooseColumn(true, choice)); // taken away again
+    }
+    EXPECT_EQ(viewer.Close(), 0u);
+}

@@ -245,3 +245,54 @@ TEST_F(ListInput, HideRowsSoFarHidesTheRowsListedWhenTheMenuOpenedNotThoseThatCa
     })) << testing::PrintToString(viewer->RowCount())
         << " rows shown";
 }
+
+TEST_F(ListInput, KeysAndClicksWhileTheFormsQueueIsFullOfReportsComeBeforeThemAndNoReportIsLost) {
+    // Any program may post reports to the form itself, as many as it likes.
+    constexpr int kReports = 30000;
+    const std::vector<std::wstring> classes = {L"FloodA", L"FloodB", L"FloodC"};
+    for (const std::wstring &name : classes)
+        windows.push_back(std::make_unique<TestWindow>(name, L"t"));
+    // A click on the empty list gives it the keyboard focus.
+    RECT client;
+    GetClientRect(viewer->List(), &client);
+    PostMessageW(viewer->List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, client.bottom - 5));
+    PostMessageW(viewer->List(), WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom - 5));
+    ASSERT_TRUE(WaitUntil([&] {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof(thread);
+        return GetGUIThreadInfo(GetWindowThreadProcessId(viewer->List(), nullptr), &thread) &&
+               thread.hwndFocus == viewer->List();
+    }));
+    struct Case {
+        const char *name;
+        std::function<void()> input;
+    };
+    const Case cases[] = {
+        {"the up arrow, typed", [&] { TypeKey(*viewer, 0, VK_UP); }},
+        {"a click on the top row in view, posted",
+         [&] { ClickRow(*viewer, viewer->TopIndex(), kTitleCellX); }},
+    };
+    int total = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < kReports; ++i)
+            viewer->PostNotification(windows[static_cast<std::size_t>(i) % 3]->AsWParam());
+        total += kReports;
+        // Once the form is seen behind (the list short of the reports), the user acts.
+        ASSERT_TRUE(WaitUntil([&] { return viewer->RowCount() > total - kReports + 100; }));
+        const int listedBefore = viewer->RowCount();
+        c.input();
+        ASSERT_TRUE(viewer->WaitForRows(total, 120000)) << "every report is a row";
+        const int selected = viewer->SelectedIndex();
+        // Answered before most of the reports that waited when it came were read (the list's
+        // count lags what was read by a quarter of a second's worth, at most).
+        EXPECT_LT(selected, listedBefore + (total - listedBefore) / 2)
+            << "the input waited for the reports; " << listedBefore << " rows were listed";
+        EXPECT_FALSE(viewer->RowInView(total - 1)) << "and the list stopped following there";
+        PressKey(*viewer, VK_END);
+        ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == total - 1; }));
+    }
+    // In their order.
+    for (int row = 0; row < total; row += 997)
+        EXPECT_EQ(viewer->CellText(row, 0), classes[static_cast<std::size_t>(row) % 3]) << row;
+}

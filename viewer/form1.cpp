@@ -34,7 +34,8 @@ TForm1::TForm1(std::size_t rowLimit)
     ListView1 = AddListView(list);
     OnCreate = [this](forms::TObject *Sender) { FormCreate(Sender); };
     OnDestroy = [this](forms::TObject *Sender) { FormDestroy(Sender); };
-    BindMessage(kHookMessage, [this](forms::TMessage &Message) { HookMessage(Message); });
+    // Any program may post reports by the hundred thousand: the user comes first.
+    BindBulkMessage(kHookMessage, [this](forms::TMessage &Message) { HookMessage(Message); });
     BindMessage(kRowsHandedOver, [this](forms::TMessage &Message) { RowsHandedOver(Message); });
     BindMessage(WM_TIMER, [this](forms::TMessage &Message) { TimerFired(Message); });
     ListView1->OnCellText = [this](std::size_t row, int field, wchar_t *out, std::size_t capacity) {
@@ -59,7 +60,8 @@ TForm1::TForm1(std::size_t rowLimit)
         title_.SetThousandsSeparator(separator[0]);
     libraryMessage_ = LibraryMessageNumber();
     if (libraryMessage_ != 0 && libraryMessage_ != kHookMessage)
-        BindMessage(libraryMessage_, [this](forms::TMessage &Message) { HookMessage(Message); });
+        BindBulkMessage(libraryMessage_,
+                        [this](forms::TMessage &Message) { HookMessage(Message); });
 }
 
 void TForm1::FormCreate(forms::TObject *) {

@@ -36,11 +36,18 @@ TListColumn TListColumns::Add(int field) {
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t *>(L"");
     column.cx = 50;
-    if (SendMessageW(list_.Handle(), LVM_INSERTCOLUMNW, count_, reinterpret_cast<LPARAM>(&column)) <
-        0)
+    // Known before the control is told: it may draw the new column's cells while inserting it,
+    // and a cell drawn blank then stays so until something else repaints it.
+    fields_[count_++] = field;
+    if (SendMessageW(list_.Handle(), LVM_INSERTCOLUMNW, count_ - 1,
+                     reinterpret_cast<LPARAM>(&column)) < 0) {
+        --count_;
         return TListColumn(list_, count_ - 1);
-    fields_[count_] = field;
-    return TListColumn(list_, count_++);
+    }
+    // The control draws the new column's cells only where it changes something: one inserted as
+    // wide as it will stay would show blank cells until something else repaints them.
+    InvalidateRect(list_.Handle(), nullptr, FALSE);
+    return TListColumn(list_, count_ - 1);
 }
 
 void TListColumns::Delete(int index) {

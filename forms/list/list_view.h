@@ -47,6 +47,7 @@ public:
     LRESULT Notify(NMHDR *header) override;
     void FlushIfOverdue() override;
     bool Guarded() const override;
+    bool ShowsBusy() const override { return true; }
 
     void SetViewStyle(TViewStyle style);
 

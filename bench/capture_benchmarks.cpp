@@ -475,8 +475,7 @@ namespace bench {
 
 namespace {
 
-// `programs` programs at once, each destroying `windows` child windows of one host in a tight
-// loop ("destroy"); the windows of all of them that became rows of `rows`.
+// The windows of `programs` programs' child-window floods that became rows of `rows`.
 template <class Rows>
 int ChildFloodRows(const Rows &rows, const std::wstring &kind, int run, int programs) {
     int right = 0;
@@ -485,12 +484,14 @@ int ChildFloodRows(const Rows &rows, const std::wstring &kind, int run, int prog
     return right;
 }
 
+// `programs` programs at once, each destroying `windows` child windows of one host in a tight
+// loop.
 void RunChildFlood(const std::wstring &kind, int run, int programs, int windows) {
     std::vector<ChildProcess> started;
     for (int program = 0; program < programs; ++program)
         started.push_back(ChildProcess::Start(L"test_helper.exe",
-                                              L"destroy " + std::to_wstring(windows) + L" " +
-                                                  FloodPrefix(kind, run, program) + L" 0 0",
+                                              L"childburst " + std::to_wstring(windows) + L" " +
+                                                  FloodPrefix(kind, run, program),
                                               true));
     for (ChildProcess &program : started)
         program.Wait(600000);
@@ -504,7 +505,8 @@ void MeasureChildFloods(std::vector<Figure> &figures, int runs) {
         int windows;
         bool allColumns;
     };
-    const Case cases[] = {{4, 1000, false}, {4, 1000, true}, {12, 2000, false}, {12, 2000, true}};
+    const Case cases[] = {
+        {1, 1000, false}, {4, 1000, false}, {4, 1000, true}, {12, 2000, false}, {12, 2000, true}};
     for (const Case &c : cases) {
         const std::string name = std::to_string(c.programs) + " programs x " +
                                  std::to_string(c.windows) + " child windows" +

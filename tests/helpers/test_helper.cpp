@@ -219,6 +219,23 @@ int Burst(int count, const std::wstring &prefix, bool timed) {
     return 0;
 }
 
+// childburst COUNT PREFIX: child windows PREFIX<i> titled "Title <i>" of one host, all made
+// first and then destroyed in a tight loop; prints how long that took.
+int ChildBurst(int count, const std::wstring &prefix) {
+    HWND host = MakeWindow(L"VelloranTestHost", L"host", nullptr);
+    std::vector<HWND> windows;
+    for (int i = 0; i < count; ++i)
+        windows.push_back(
+            MakeWindow(prefix + std::to_wstring(i), L"Title " + std::to_wstring(i), host));
+    const DWORD start = GetTickCount();
+    for (HWND window : windows)
+        DestroyWindow(window);
+    std::printf("millis %lu\n", static_cast<unsigned long>(GetTickCount() - start));
+    DestroyWindow(host);
+    PrintLoaded();
+    return 0;
+}
+
 // steady COUNT INTERVAL_MS PREFIX: top-level windows PREFIX<i> titled "Title <i>", one made and
 // destroyed at once every INTERVAL_MS, on a schedule that does not drift.
 int Steady(int count, const std::wstring &prefix, int intervalMs) {
@@ -473,6 +490,8 @@ int wmain(int argc, wchar_t **argv) {
     if (mode == L"burst" || mode == L"timedburst")
         return Burst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Burst"),
                      mode == L"timedburst");
+    if (mode == L"childburst")
+        return ChildBurst(_wtoi(Arg(argc, argv, 2, L"1000").c_str()), Arg(argc, argv, 3, L"Child"));
     if (mode == L"steady")
         return Steady(_wtoi(Arg(argc, argv, 2, L"200").c_str()), Arg(argc, argv, 4, L"Steady"),
                       _wtoi(Arg(argc, argv, 3, L"20").c_str()));
@@ -494,10 +513,10 @@ int wmain(int argc, wchar_t **argv) {
                     static_cast<DWORD>(_wtoi(Arg(argc, argv, 3, L"10000").c_str())));
     if (mode == L"events")
         return RaiseEvents(_wtoi(Arg(argc, argv, 2, L"1000").c_str()));
-    std::fprintf(stderr,
-                 "usage: test_helper "
-                 "destroy|create|burst|timedburst|steady|children|block|squat|probe|events|unload|"
-                 "nohooks|survive|rounds|hold|live "
-                 "...\n");
+    std::fprintf(stderr, "usage: test_helper "
+                         "destroy|create|burst|timedburst|childburst|steady|children|block|squat|"
+                         "probe|events|unload|"
+                         "nohooks|survive|rounds|hold|live "
+                         "...\n");
     return 2;
 }

@@ -13,6 +13,11 @@ namespace forms {
 class DrawingPaused {
 public:
     DrawingPaused(HWND window, bool withChildren) : window_(window), withChildren_(withChildren) {
+        // The pause validates the children too: what one of them had yet to paint (the header,
+        // after a menu over it) is drawn at the end with the rest.
+        for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr && !withChildren_;
+             child = GetWindow(child, GW_HWNDNEXT))
+            withChildren_ = GetUpdateRect(child, nullptr, FALSE) != FALSE;
         DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
     }
     ~DrawingPaused() {

@@ -262,3 +262,37 @@ TEST(ListColumns, ColumnsRightOfARemovedOneKeepTheirOwnValues) {
     EXPECT_EQ(form.ListView1->Columns.Count(), 3);
     form.DestroyHandle();
 }
+
+namespace {
+
+int g_headerPaints = 0;
+HWND g_header = nullptr;
+
+LRESULT CALLBACK CountHeaderPaints(int code, WPARAM wParam, LPARAM lParam) {
+    const auto *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
+    if (code == HC_ACTION && sent->hwnd == g_header && sent->message == WM_PAINT)
+        ++g_headerPaints;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+TEST(ListFilterDrawing, WhatTheHeaderHadYetToPaintIsPaintedWhenTheFiltersChange) {
+    TForm1 form(10);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    ShowWindow(form.Handle(), SW_SHOW);
+    UpdateWindow(form.Handle());
+    g_header = reinterpret_cast<HWND>(SendMessageW(form.ListView1->Handle(), LVM_GETHEADER, 0, 0));
+    ASSERT_NE(g_header, nullptr);
+    // As a menu that covered the header and went leaves it.
+    InvalidateRect(g_header, nullptr, TRUE);
+    g_headerPaints = 0;
+    HHOOK hook =
+        SetWindowsHookExW(WH_CALLWNDPROC, CountHeaderPaints, nullptr, GetCurrentThreadId());
+    form.ShowEveryRow(); // the filters change: every row is decided again
+    UnhookWindowsHookEx(hook);
+    EXPECT_GE(g_headerPaints, 1) << "the header's pending paint was dropped";
+    RECT pending;
+    EXPECT_FALSE(GetUpdateRect(g_header, &pending, FALSE));
+    form.DestroyHandle();
+}

@@ -46,8 +46,16 @@ void Settle() {
 } // namespace
 
 TEST(ListDamage, WhatWaitedToBePaintedWhenAnUpdateCameIsPaintedWhereTheRowsMovedIt) {
-    for (bool following : {true, false}) {
-        SCOPED_TRACE(following ? "following: the update scrolls" : "reading older rows");
+    struct Case {
+        const char *name;
+        bool following;
+        bool frame; // the damage reaches into the frame, as a window over the list leaves it
+    };
+    for (const Case &c : {Case{"following: the update scrolls", true, false},
+                          Case{"reading older rows", false, false},
+                          Case{"reading older rows, the frame damaged too", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool following = c.following;
         TForm1 form(1000);
         // This process's windows stand for other programs' here.
         form.ShowEveryRow();
@@ -78,10 +86,27 @@ TEST(ListDamage, WhatWaitedToBePaintedWhenAnUpdateCameIsPaintedWhereTheRowsMoved
         row.left = LVIR_BOUNDS;
         ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, top + 3, reinterpret_cast<LPARAM>(&row)));
         const RECT damage{client.left, row.top, client.right, row.top + 2 * (row.bottom - row.top)};
-        const HDC dc = GetDC(list);
-        FillRect(dc, &damage, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        ReleaseDC(list, dc);
-        InvalidateRect(list, &damage, TRUE);
+        if (c.frame) {
+            // Across the whole window, its border and scroll bar too.
+            RECT outer;
+            GetWindowRect(list, &outer);
+            POINT origin{0, 0};
+            ClientToScreen(list, &origin);
+            const RECT band{0, origin.y - outer.top + damage.top, outer.right - outer.left,
+                            origin.y - outer.top + damage.bottom};
+            const HDC windowDc = GetWindowDC(list);
+            FillRect(windowDc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            ReleaseDC(list, windowDc);
+            RECT inClient{outer.left - origin.x, damage.top, outer.right - origin.x, damage.bottom};
+            const HRGN region = CreateRectRgnIndirect(&inClient);
+            RedrawWindow(list, nullptr, region, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            DeleteObject(region);
+        } else {
+            const HDC dc = GetDC(list);
+            FillRect(dc, &damage, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            ReleaseDC(list, dc);
+            InvalidateRect(list, &damage, TRUE);
+        }
         ASSERT_TRUE(GetUpdateRect(list, nullptr, FALSE));
         report();
         ASSERT_TRUE(RunWithoutPainting([&] { return ItemCount(list) == 61; }));

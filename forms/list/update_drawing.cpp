@@ -124,6 +124,21 @@ void UpdateDrawing::DrawChildren() const {
     }
 }
 
+void UpdateDrawing::DrawFrame() const {
+    // What the window had yet to paint reaches into the frame as a rule (a window over the list
+    // went away, the list was resized), and the pause forgot the frame's part: the frame, outside
+    // the client area, is marked again.
+    RECT window;
+    GetWindowRect(list_, &window);
+    MapWindowPoints(nullptr, list_, reinterpret_cast<POINT *>(&window), 2);
+    RECT client;
+    GetClientRect(list_, &client);
+    const Region frame(window);
+    const Region inside(client);
+    CombineRgn(frame.get(), frame.get(), inside.get(), RGN_DIFF);
+    RedrawWindow(list_, nullptr, frame.get(), RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
 void UpdateDrawing::DrawChangedBars(const View &after) const {
     for (int bar = 0; bar < 2; ++bar) {
         const SCROLLBARINFO &was = before_.bars[bar], &is = after.bars[bar];
@@ -220,6 +235,8 @@ void UpdateDrawing::Draw(std::size_t count, std::size_t selected, bool selection
         }
     }
     InvalidateRgn(list_, changed.get(), TRUE);
+    if (pending_ != nullptr)
+        DrawFrame();
     DrawChangedBars(after);
     RedrawWindow(list_, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
     DrawChildren();

@@ -52,6 +52,7 @@ private:
 
     HWND list_;
     View before_;
+    void DrawFrame() const;
     HRGN pending_ = nullptr;    // in client coordinates; null when there was none
     bool childPending_ = false; // the header or an open edit had yet to paint
     bool drawn_ = false;

@@ -55,6 +55,9 @@ void MeasureNamesOfBriefPrograms(std::vector<Figure> &figures, int runs);
 void MeasureCaptureUnderFilter(std::vector<Figure> &figures, int runs);
 void MeasureMemoryUnderFilter(std::vector<Figure> &figures, int runs);
 // The counts of the title's "N of M shown"; false when it says none.
+// Chooses, in the list's menu opened from the keyboard, the item that `presses` of `key` reach;
+// the milliseconds from the choice until the viewer answers again and the list has repainted.
+double ChosenAndRepaintedMs(const testing_support::ViewerProcess &viewer, UINT key, int presses);
 bool TitleCounts(const testing_support::ViewerProcess &viewer, long &shown, long &counted);
 
 // Beside the floor, with every optional column shown: 12 programs' floods at once, and the rate

@@ -44,10 +44,6 @@ bool TitleCounts(const ViewerProcess &viewer, long &shown, long &counted) {
     return true;
 }
 
-namespace {
-
-// Chooses, in the list's menu opened from the keyboard, the item that `presses` of `key` reach;
-// the milliseconds from the choice until the viewer answers again and the list has repainted.
 double ChosenAndRepaintedMs(const ViewerProcess &viewer, UINT key, int presses) {
     viewer.Responds(30000);
     PointerAway();
@@ -67,8 +63,6 @@ double ChosenAndRepaintedMs(const ViewerProcess &viewer, UINT key, int presses) 
     UpdateWindow(viewer.List());
     return (Now() - chosen) * 1000;
 }
-
-} // namespace
 
 void MeasureFilterChanges(std::vector<Figure> &figures, int runs) {
     constexpr int kRows = 200000;

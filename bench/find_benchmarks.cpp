@@ -34,27 +34,6 @@ double EnterUntil(HWND dialog, const std::function<bool()> &answered) {
     return Now() - start;
 }
 
-// The list's menu opened from the keyboard on the selected row, `presses` of the down key, and
-// Enter: the milliseconds from the choice until the list has repainted.
-double ChosenAndRepaintedMs(const ViewerProcess &viewer, int presses) {
-    viewer.Responds(30000);
-    PointerAway();
-    PostMessageW(viewer.List(), WM_KEYDOWN, VK_APPS, 0);
-    const HWND menu = WaitForOpenMenu(viewer);
-    if (menu == nullptr)
-        return -1;
-    for (int i = 0; i < presses; ++i)
-        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    Sleep(150);
-    const double chosen = Now();
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    while (IsWindowVisible(menu))
-        Sleep(0);
-    viewer.Responds(30000);
-    UpdateWindow(viewer.List());
-    return (Now() - chosen) * 1000;
-}
-
 // The viewer's "not found" message, if it is open now.
 HWND MessageBoxOf(const ViewerProcess &viewer) {
     const DWORD thread = GetWindowThreadProcessId(viewer.Window(), nullptr);
@@ -125,9 +104,10 @@ void MeasureFindAndHighlight(std::vector<Figure> &figures, int runs) {
                                        }) *
                             1000);
             // The row found is the target's, of a class of its own: its highlight marks one row.
-            on.push_back(ChosenAndRepaintedMs(viewer, RowMenuIndex(RowChoice::HighlightClass) + 1));
+            on.push_back(
+                ChosenAndRepaintedMs(viewer, VK_DOWN, RowMenuIndex(RowChoice::HighlightClass) + 1));
             off.push_back(
-                ChosenAndRepaintedMs(viewer, RowMenuIndex(RowChoice::HighlightClass) + 1));
+                ChosenAndRepaintedMs(viewer, VK_DOWN, RowMenuIndex(RowChoice::HighlightClass) + 1));
             std::printf("find run %d.%d: nothing found %.1f ms, the match %.1f ms, highlight on "
                         "%.1f ms, off %.1f ms\n",
                         run + 1, time + 1, none.back(), found.back(), on.back(), off.back());

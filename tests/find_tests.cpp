@@ -53,11 +53,19 @@ protected:
         viewer->Responds();
     }
 
-    // The row selected once the viewer has answered, focused as well, or -2 when the two differ.
+    // The row selected, focused as well, or -2 when the two differ.
     int Selected() {
-        viewer->Responds();
         const int selected = viewer->SelectedIndex();
         return viewer->FocusedIndex() == selected ? selected : -2;
+    }
+
+    // Whether `row` is selected and focused within ten seconds: a key posted or typed is handled
+    // after the messages this test sends to ask, so its effect is waited for. A key that moves
+    // nothing is handled before the next one, which a later step waits for.
+    testing::AssertionResult SelectedBecomes(int row) {
+        if (WaitUntil([&] { return Selected() == row; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "selected " << Selected() << ", not " << row;
     }
 
     // The viewer's "not found" message, closed again; empty when none came.
@@ -123,7 +131,7 @@ TEST_F(FindTest, FindNextGoesFromTheSelectedRowEitherWayInEveryShownCellAndNever
         } else {
             selected = step.selected;
         }
-        EXPECT_EQ(Selected(), selected);
+        EXPECT_TRUE(SelectedBecomes(selected));
     }
 
     // Hidden rows are never found; a row found below the view is brought into it, and new rows
@@ -142,11 +150,11 @@ TEST_F(FindTest, FindNextGoesFromTheSelectedRowEitherWayInEveryShownCellAndNever
     SetDlgItemTextW(dialog, kFindText, L"APPLE");
     for (int expected : {2, 4}) {
         PressInDialog(dialog, VK_RETURN);
-        EXPECT_EQ(Selected(), expected) << "over the hidden row";
+        EXPECT_TRUE(SelectedBecomes(expected)) << "over the hidden row";
     }
     SetDlgItemTextW(dialog, kFindText, L"needle");
     PressInDialog(dialog, VK_RETURN);
-    EXPECT_EQ(Selected(), needle);
+    EXPECT_TRUE(SelectedBecomes(needle));
     EXPECT_TRUE(viewer->RowInView(needle));
     // Found while the list follows the newest row, from below: following stops there.
     Post(L"FindAfter", L"after");
@@ -155,11 +163,11 @@ TEST_F(FindTest, FindNextGoesFromTheSelectedRowEitherWayInEveryShownCellAndNever
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == needle + 1; }));
     SendMessageW(GetDlgItem(dialog, kUp), BM_CLICK, 0, 0);
     PressInDialog(dialog, VK_RETURN);
-    EXPECT_EQ(Selected(), needle);
+    EXPECT_TRUE(SelectedBecomes(needle));
     Post(L"FindLater", L"later");
     ASSERT_TRUE(viewer->WaitForRows(needle + 3));
     viewer->Responds();
-    EXPECT_EQ(Selected(), needle) << "following stopped at the row found";
+    EXPECT_TRUE(SelectedBecomes(needle)) << "following stopped at the row found";
     SendMessageW(GetDlgItem(dialog, kDown), BM_CLICK, 0, 0);
 
     // A cell of a column the list shows: a window's handle, once the Window column is on.
@@ -170,7 +178,7 @@ TEST_F(FindTest, FindNextGoesFromTheSelectedRowEitherWayInEveryShownCellAndNever
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }));
     SetDlgItemTextW(dialog, kFindText, handle.c_str());
     PressInDialog(dialog, VK_RETURN);
-    EXPECT_EQ(Selected(), 3);
+    EXPECT_TRUE(SelectedBecomes(3));
 
     // Esc closes the dialog; F3 and Shift+F3 then find the next and the previous match.
     PressInDialog(dialog, VK_ESCAPE);
@@ -179,7 +187,7 @@ TEST_F(FindTest, FindNextGoesFromTheSelectedRowEitherWayInEveryShownCellAndNever
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 0; }));
     ASSERT_TRUE(viewer->ChooseColumn(true, 4)); // the Window column off again
     TypeKey(*viewer, 0, VK_F3);
-    EXPECT_EQ(Selected(), 0) << "the handle is no longer shown";
+    EXPECT_TRUE(SelectedBecomes(0)) << "the handle is no longer shown";
     EXPECT_EQ(NotFoundMessage(), L"Cannot find \"" + handle + L"\"");
     // Back to the text: Ctrl+F again shows the last one.
     const HWND again = OpenDialog();
@@ -187,15 +195,15 @@ TEST_F(FindTest, FindNextGoesFromTheSelectedRowEitherWayInEveryShownCellAndNever
     EXPECT_EQ(TextOf(GetDlgItem(again, kFindText)), handle);
     SetDlgItemTextW(again, kFindText, L"apple");
     PressInDialog(again, VK_RETURN);
-    EXPECT_EQ(Selected(), 2);
+    EXPECT_TRUE(SelectedBecomes(2));
     PressInDialog(again, VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(again); }));
     TypeKey(*viewer, 0, VK_F3);
-    EXPECT_EQ(Selected(), 4);
+    EXPECT_TRUE(SelectedBecomes(4));
     TypeKey(*viewer, VK_SHIFT, VK_F3);
-    EXPECT_EQ(Selected(), 2);
+    EXPECT_TRUE(SelectedBecomes(2));
     TypeKey(*viewer, VK_SHIFT, VK_F3);
-    EXPECT_EQ(Selected(), 0);
+    EXPECT_TRUE(SelectedBecomes(0));
     EXPECT_EQ(viewer->Close(), 0u);
 }
 
@@ -222,12 +230,12 @@ TEST_F(FindTest, WithNoTextF3OpensTheDialogOrWithAHighlightGoesToTheNextHighligh
     ASSERT_TRUE(WaitUntil([&] { return viewer->SelectedIndex() == 1; }));
     for (int expected : {2, 4, 4}) {
         TypeKey(*viewer, 0, VK_F3);
-        EXPECT_EQ(Selected(), expected);
+        EXPECT_TRUE(SelectedBecomes(expected));
     }
     EXPECT_EQ(ViewerDialog(*viewer, L"Find", 500), nullptr) << "no dialog with a highlight on";
     for (int expected : {2, 0, 0}) {
         TypeKey(*viewer, VK_SHIFT, VK_F3);
-        EXPECT_EQ(Selected(), expected);
+        EXPECT_TRUE(SelectedBecomes(expected));
     }
     EXPECT_EQ(viewer->Close(), 0u);
 }

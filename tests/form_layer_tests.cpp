@@ -2,6 +2,8 @@
 // forms one thread can hold, the clipboard text's size, and the list's context menu as the
 // system holds it.
 #include "forms/clipboard_text.h"
+#include "forms/message_guard.h"
+#include "forms/window_table.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
@@ -294,5 +296,30 @@ TEST(ListFilterDrawing, WhatTheHeaderHadYetToPaintIsPaintedWhenTheFiltersChange)
     EXPECT_GE(g_headerPaints, 1) << "the header's pending paint was dropped";
     RECT pending;
     EXPECT_FALSE(GetUpdateRect(g_header, &pending, FALSE));
+    form.DestroyHandle();
+}
+
+TEST(FormLifetime, AControlDestroyedFirstUnbindsItselfAloneAndTheFormWorksOn) {
+    TForm1 form(10);
+    // This process's windows stand for other programs' here.
+    form.ShowEveryRow();
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const HWND stop = form.Button2->Handle();
+    const HWND start = form.Button1->Handle();
+    const HWND list = form.ListView1->Handle();
+    ASSERT_NE(forms::BoundTo(stop), nullptr);
+    {
+        const forms::OwnDestruction destroying(stop);
+        DestroyWindow(stop);
+    }
+    EXPECT_EQ(forms::BoundTo(stop), nullptr) << "the destroyed window's binding is gone";
+    for (HWND kept : {form.Handle(), start, list})
+        EXPECT_NE(forms::BoundTo(kept), nullptr) << "the others keep theirs";
+    // The form and its list still serve a report.
+    testing_support::TestWindow window(L"AfterAControlWent", L"t");
+    PostMessageW(form.Handle(), WM_APP + 1, window.AsWParam(), 0);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 10000));
+    EXPECT_STREQ(form.ListView1->Items.CaptionOf(0), L"AfterAControlWent");
     form.DestroyHandle();
 }

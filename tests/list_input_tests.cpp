@@ -296,3 +296,14 @@ TEST_F(ListInput, KeysAndClicksWhileTheFormsQueueIsFullOfReportsComeBeforeThemAn
     for (int row = 0; row < total; row += 997)
         EXPECT_EQ(viewer->CellText(row, 0), classes[static_cast<std::size_t>(row) % 3]) << row;
 }
+
+TEST_F(ListInput, AThumbDragThatAnotherProgramSendsDoesNotStopTheUpdates) {
+    Report(30);
+    // Sent from here: the list does not track its bar, whatever the message says.
+    SendMessageW(viewer->List(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+    for (int i = 0; i < 5; ++i) {
+        windows.push_back(std::make_unique<TestWindow>(L"AfterTrack", L"t"));
+        viewer->PostNotification(windows.back()->AsWParam());
+    }
+    EXPECT_TRUE(viewer->WaitForRows(35)) << "the list still takes in new rows";
+}

@@ -1321,3 +1321,59 @@ TEST(Form1Queue, BehindItsReportsTheFormTakesEveryOtherMessageFirstAndTheReports
     EXPECT_FALSE(form.BulkBehind()) << "caught up";
     form.DestroyHandle();
 }
+
+TEST(Form1Filters, TheSelectedRowStaysTheRowItIsAndOneHiddenPassesItToTheNearestShown) {
+    TForm1 form(100);
+    // This process's windows stand for other programs' here.
+    form.ShowEveryRow();
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const HWND list = form.ListView1->Handle();
+    const std::vector<std::wstring> classes = {L"Keep0", L"Drop", L"Drop", L"Keep1",
+                                               L"Keep2", L"Drop", L"Keep3"};
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    for (const std::wstring &name : classes) {
+        windows.push_back(std::make_unique<testing_support::TestWindow>(name, L"t"));
+        PostMessageW(form.Handle(), WM_APP + 1, windows.back()->AsWParam(), 0);
+    }
+    const auto shown = [&] { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return shown() == 7; }));
+    const auto selectedClass = [&] {
+        const auto index = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+        wchar_t text[64] = {};
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+        return std::to_wstring(index) + L" " + text;
+    };
+    const auto hideClassOf = [&](std::size_t row, const std::wstring &name) {
+        HMENU menu = CreatePopupMenu();
+        constexpr UINT kFirst = 0x100;
+        form.ListView1->OnRowMenu(menu, kFirst, row);
+        const int hide = CommandOf(menu, kFirst, L"Hide class " + name);
+        DestroyMenu(menu);
+        ASSERT_GE(hide, 0);
+        form.ListView1->OnRowChosen(static_cast<UINT>(hide), row);
+    };
+    const auto up = [&](int presses) {
+        for (int i = 0; i < presses; ++i)
+            SendMessageW(list, WM_KEYDOWN, VK_UP, 0);
+    };
+    // Rows hidden above the selected one, then another filter: the row stays selected by what it
+    // is, not by its place among the shown.
+    hideClassOf(1, L"Drop");
+    ASSERT_EQ(shown(), 4);
+    up(1); // from Keep3 to Keep2, the user reads older rows
+    ASSERT_EQ(selectedClass(), L"2 Keep2");
+    hideClassOf(0, L"Keep0");
+    EXPECT_EQ(selectedClass(), L"1 Keep2");
+    // Every row back; a hidden row's selection goes to the nearer shown row around it.
+    form.ShowEveryRow();
+    ASSERT_EQ(shown(), 7);
+    ASSERT_EQ(selectedClass(), L"4 Keep2");
+    up(2);
+    ASSERT_EQ(selectedClass(), L"2 Drop");
+    hideClassOf(1, L"Drop");
+    EXPECT_EQ(selectedClass(), L"1 Keep1") << "row 3 is nearer than row 0";
+    form.DestroyHandle();
+}

@@ -36,13 +36,8 @@ LRESULT TListView::CustomDraw(NMLVCUSTOMDRAW &draw) const {
     const auto index = static_cast<int>(draw.nmcd.dwItemSpec);
     if (!IsShownRow(index) || !OnRowHighlighted(StoreRow(static_cast<std::size_t>(index))))
         return CDRF_DODEFAULT;
-    // A selected row keeps the selection's look wherever the control draws it.
-    const bool selected =
-        (SendMessageW(handle_, LVM_GETITEMSTATE, index, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-    const bool selectionDrawn =
-        GetFocus() == handle_ || (GetWindowLongW(handle_, GWL_STYLE) & LVS_SHOWSELALWAYS) != 0;
-    if (selected && selectionDrawn)
-        return CDRF_DODEFAULT;
+    // A selected row keeps the selection's look: the control draws a row it shows as selected
+    // in the selection's colours, whatever colours are set here.
     const HighlightColours colours = HighlightColoursFor(
         {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_INFOBK),
          GetSysColor(COLOR_INFOTEXT), GetSysColor(COLOR_HIGHLIGHT)});

@@ -125,10 +125,17 @@ bool ApplyFilterChoice(UINT choice, RowFilters &filters, const MenuRow &row, std
 
 void AddHighlightChoices(HMENU menu, UINT firstCommand, const RowHighlights &highlights,
                          const MenuRow &row) {
+    // All three always, dimmed where the row has nothing to offer: the items below keep their
+    // places, for a user who goes there by keys.
+    static constexpr const wchar_t *kNothingToOffer[] = {L"Highlight program", L"Highlight process",
+                                                         L"Highlight class"};
     Filter highlight;
     for (UINT choice = kHighlightProgram; choice < kFirstHighlightOff; ++choice) {
-        if (!FilterFor(kHighlightsAs[choice], row, 0, highlight))
+        if (!FilterFor(kHighlightsAs[choice], row, 0, highlight)) {
+            AppendMenuW(menu, MF_STRING | MF_GRAYED, firstCommand + choice,
+                        kNothingToOffer[choice]);
             continue;
+        }
         const UINT state = highlights.IndexOf(highlight) != RowFilters::kNone ? MF_CHECKED
                            : highlights.HasRoom()                             ? 0u
                                                                               : MF_GRAYED;

@@ -95,14 +95,13 @@ int RowMenuIndex(RowChoice choice, const RowMenu &menu) {
     int index = 0;
     for (int at = 0; at <= static_cast<int>(RowChoice::Columns); ++at) {
         const auto item = static_cast<RowChoice>(at);
+        // The highlight choices are always there (dimmed when the row lacks what they need).
         const bool there =
-            ((item != RowChoice::ShowOnlyProgram && item != RowChoice::HideProgram &&
-              item != RowChoice::HighlightProgram) ||
+            ((item != RowChoice::ShowOnlyProgram && item != RowChoice::HideProgram) ||
              (menu.row && menu.named)) &&
-            ((item != RowChoice::HideProcess && item != RowChoice::ShowOnlyProcess &&
-              item != RowChoice::HighlightProcess) ||
+            ((item != RowChoice::HideProcess && item != RowChoice::ShowOnlyProcess) ||
              (menu.row && menu.process)) &&
-            ((item != RowChoice::HideClass && item != RowChoice::HighlightClass) || menu.row);
+            (item != RowChoice::HideClass || menu.row);
         if (item == choice)
             return there ? index : -1;
         index += there ? 1 : 0;

@@ -29,8 +29,9 @@ void PointerAway();
 // The viewer's open context menu, or null once `timeoutMs` passed without one.
 HWND WaitForOpenMenu(const ViewerProcess &viewer, DWORD timeoutMs = 5000);
 // The items of the list's context menu, in their order. Each filter choice is there only when the
-// row has what it needs: a program name, a process; another program cannot read the menu's texts
-// under Wine, so tests find an item by its place.
+// row has what it needs: a program name, a process (the highlight choices are there always,
+// dimmed then); another program cannot read the menu's texts under Wine, so tests find an item by
+// its place.
 enum class RowChoice {
     Copy,
     CopyAll,

@@ -154,8 +154,8 @@ TEST_F(HookControlTest, OnlyTheButtonThatActsNowCanBePressedAndTheFocusGoesToIt)
         // Space presses the focused button, as a user's key does.
         PostMessageW(start, WM_KEYDOWN, VK_SPACE, 0);
         PostMessageW(start, WM_KEYUP, VK_SPACE, 0xC0000000);
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(start); })) << "started";
-        EXPECT_TRUE(IsWindowEnabled(stop));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(start) && IsWindowEnabled(stop); }))
+            << "started";
         EXPECT_TRUE(WaitUntil([&] { return focus() == stop; })) << "the focus left the dimmed one";
         EXPECT_TRUE(NewProcessGetsTheLibrary());
         // A click on the dimmed one, here from another program, does nothing.
@@ -163,8 +163,9 @@ TEST_F(HookControlTest, OnlyTheButtonThatActsNowCanBePressedAndTheFocusGoesToIt)
         EXPECT_FALSE(IsWindowEnabled(start));
         PostMessageW(stop, WM_KEYDOWN, VK_SPACE, 0);
         PostMessageW(stop, WM_KEYUP, VK_SPACE, 0xC0000000);
-        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(start); })) << "stopped";
-        EXPECT_FALSE(IsWindowEnabled(stop));
+        // Start Hook enabled first, then StopHook dimmed: both are waited for.
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(start) && !IsWindowEnabled(stop); }))
+            << "stopped";
         EXPECT_TRUE(WaitUntil([&] { return focus() == start; }));
         EXPECT_FALSE(NewProcessGetsTheLibrary());
     }

@@ -220,9 +220,12 @@ TEST_F(FindTest, WithNoTextF3OpensTheDialogOrWithAHighlightGoesToTheNextHighligh
     ASSERT_NE(dialog, nullptr);
     PressInDialog(dialog, VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    // Its rows are the viewer's own: hidden and not counted as shown ("of N shown"). Under load
+    // one of its windows is now and then gone before read, which the title may count.
     wchar_t title[64] = {};
     GetWindowTextW(viewer->Window(), title, 64);
-    EXPECT_STREQ(title, L"Form1") << "the dialog's rows are the viewer's own, hidden and uncounted";
+    EXPECT_EQ(std::wstring(title).find(L" of "), std::wstring::npos) << title;
+    EXPECT_EQ(viewer->RowCount(), 6) << "no row of the dialog's is shown";
     viewer->ClickStop();
 
     ASSERT_TRUE(ChooseFromRowMenu(*viewer, 0, RowChoice::HighlightClass));

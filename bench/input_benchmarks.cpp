@@ -17,21 +17,6 @@ namespace bench {
 
 namespace {
 
-// A click on the empty list gives it the keyboard focus.
-bool FocusList(const ViewerProcess &viewer) {
-    SetForegroundWindow(viewer.Window());
-    RECT client;
-    GetClientRect(viewer.List(), &client);
-    PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, client.bottom - 5));
-    PostMessageW(viewer.List(), WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom - 5));
-    return WaitUntil([&] {
-        GUITHREADINFO thread{};
-        thread.cbSize = sizeof(thread);
-        return GetGUIThreadInfo(GetWindowThreadProcessId(viewer.List(), nullptr), &thread) &&
-               thread.hwndFocus == viewer.List();
-    });
-}
-
 bool RowSelected(const ViewerProcess &viewer, int row) {
     // The row's own state: asking which row is selected costs Wine's control time in proportion
     // to the rows.
@@ -51,7 +36,9 @@ void MeasureKeyBehindQueuedReports(std::vector<Figure> &figures, int runs) {
     const LiveWindows windows(10000);
     for (int run = 0; run < runs; ++run) {
         ViewerProcess viewer = ViewerProcess::Start();
-        if (viewer.Window() == nullptr || !FocusList(viewer)) {
+        if (viewer.Window() != nullptr)
+            SetForegroundWindow(viewer.Window());
+        if (viewer.Window() == nullptr || !FocusTheList(viewer)) {
             std::printf("key run %d: no viewer\n", run + 1);
             continue;
         }

@@ -137,12 +137,7 @@ TEST_F(HookControlTest, StopBeforeStartAndStopTwiceDoNothing) {
 }
 
 TEST_F(HookControlTest, OnlyTheButtonThatActsNowCanBePressedAndTheFocusGoesToIt) {
-    const DWORD thread = GetWindowThreadProcessId(viewer->Window(), nullptr);
-    const auto focus = [thread] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof(info);
-        return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
-    };
+    const auto focus = [&] { return viewer->FocusedWindow(); };
     const HWND start = viewer->Button(L"Start Hook");
     const HWND stop = viewer->Button(L"StopHook");
     SetForegroundWindow(viewer->Window());

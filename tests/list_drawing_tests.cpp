@@ -59,20 +59,7 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
             ASSERT_TRUE(viewer.ShowAllColumns());
         }
         SetForegroundWindow(viewer.Window());
-        // A click on the empty list gives it the focus, and with it the selected row its colour.
-        RECT client;
-        GetClientRect(viewer.List(), &client);
-        PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, client.bottom - 5));
-        PostMessageW(viewer.List(), WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom - 5));
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                GUITHREADINFO thread{};
-                thread.cbSize = sizeof(thread);
-                return GetGUIThreadInfo(GetWindowThreadProcessId(viewer.List(), nullptr),
-                                        &thread) &&
-                       thread.hwndFocus == viewer.List();
-            },
-            10000));
+        ASSERT_TRUE(FocusTheList(viewer));
         std::vector<std::unique_ptr<TestWindow>> windows;
         // Batches a little apart, so that each is an update of its own.
         const auto report = [&](int batches, int perBatch) {

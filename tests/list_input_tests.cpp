@@ -252,17 +252,7 @@ TEST_F(ListInput, KeysAndClicksWhileTheFormsQueueIsFullOfReportsComeBeforeThemAn
     const std::vector<std::wstring> classes = {L"FloodA", L"FloodB", L"FloodC"};
     for (const std::wstring &name : classes)
         windows.push_back(std::make_unique<TestWindow>(name, L"t"));
-    // A click on the empty list gives it the keyboard focus.
-    RECT client;
-    GetClientRect(viewer->List(), &client);
-    PostMessageW(viewer->List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, client.bottom - 5));
-    PostMessageW(viewer->List(), WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom - 5));
-    ASSERT_TRUE(WaitUntil([&] {
-        GUITHREADINFO thread{};
-        thread.cbSize = sizeof(thread);
-        return GetGUIThreadInfo(GetWindowThreadProcessId(viewer->List(), nullptr), &thread) &&
-               thread.hwndFocus == viewer->List();
-    }));
+    ASSERT_TRUE(FocusTheList(*viewer));
     struct Case {
         const char *name;
         std::function<void()> input;

@@ -300,12 +300,7 @@ TEST_F(ViewerTest, CaptionsCanBeEditedInPlace) {
 }
 
 TEST_F(ViewerTest, KeyboardFocusStartsOnStartHookAndComesBackAfterAnotherProgram) {
-    const DWORD thread = GetWindowThreadProcessId(viewer->Window(), nullptr);
-    const auto focus = [thread] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof(info);
-        return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
-    };
+    const auto focus = [&] { return viewer->FocusedWindow(); };
     EXPECT_TRUE(WaitUntil([&] { return focus() == viewer->Button(L"Start Hook"); }, 10000))
         << "Space or Enter presses it at once";
 

@@ -35,7 +35,6 @@ public:
     // process then show as another program's would.
     void ShowEveryRow();
     const ProgramNames &Programs() const { return programs_; }
-    RowFinder &Finder() { return *finder_; }
 
 private:
     // Message $8001; the hook library's registered number is routed here as well.

@@ -28,7 +28,6 @@ public:
     void Next(bool down);
     // The dialog goes before the form does.
     void Close();
-    HWND Dialog() const { return dialog_; }
 
 private:
     void DialogMessage(forms::TMessage &message);

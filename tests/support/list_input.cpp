@@ -71,6 +71,14 @@ HWND ViewerDialog(const ViewerProcess &viewer, const wchar_t *caption, DWORD tim
     return found;
 }
 
+bool FocusTheList(const ViewerProcess &viewer) {
+    RECT client;
+    GetClientRect(viewer.List(), &client);
+    PostMessageW(viewer.List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, client.bottom - 5));
+    PostMessageW(viewer.List(), WM_LBUTTONUP, 0, MAKELPARAM(20, client.bottom - 5));
+    return WaitUntil([&] { return viewer.FocusedWindow() == viewer.List(); });
+}
+
 void PointerAway() {
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }

@@ -17,6 +17,9 @@ class TestWindow;
 void ClickRow(const ViewerProcess &viewer, int row, int x = 20);
 void RightClickRow(const ViewerProcess &viewer, int row, int x = 20);
 void PressKey(const ViewerProcess &viewer, UINT key);
+// A click below the rows, where the list is empty: the list has the keyboard focus (and the
+// selected row its colour) once this returns true.
+bool FocusTheList(const ViewerProcess &viewer);
 // `key` as the user types it, to the viewer brought to the foreground, with `modifier` (a key
 // such as VK_CONTROL, or 0) held around it; the viewer has handled it on return.
 void TypeKey(const ViewerProcess &viewer, WORD modifier, WORD key);

@@ -182,6 +182,13 @@ std::vector<ListRow> ViewerProcess::Rows() const {
     return rows;
 }
 
+HWND ViewerProcess::FocusedWindow() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info) ? info.hwndFocus
+                                                                               : nullptr;
+}
+
 RECT ViewerProcess::ItemRect(int row) const {
     RECT rect{LVIR_BOUNDS, 0, 0, 0};
     RemoteBuffer remote(process_.Id(), sizeof(RECT));

@@ -56,6 +56,8 @@ public:
     int SelectedIndex() const;
     int SelectedCount() const;
     int FocusedIndex() const;
+    // The window of the viewer's thread that has the keyboard focus, or null.
+    HWND FocusedWindow() const;
     bool RowInView(int row) const;
 
     // Chooses optional column `choice` (Time, Program, PID, Thread, Window) from the header's

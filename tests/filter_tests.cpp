@@ -225,37 +225,73 @@ TEST_F(FilterTest, FiltersCombineAndEachIsTakenAwayAloneFromTheFiltersMenu) {
 
 TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNeverCounted) {
     const std::wstring viewerPid = std::to_wstring(viewer->Process().Id());
-    viewer->ClickStart();
-    // The viewer's own menu, and its caption edit, destroyed while the hook runs.
-    PostMessageW(viewer->List(), WM_KEYDOWN, VK_APPS, 0);
-    const HWND menu = WaitForOpenMenu(*viewer);
-    ASSERT_NE(menu, nullptr);
-    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, 10000));
-    SetForegroundWindow(viewer->Window());
-    PressKey(*viewer, VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return ListView_GetEditControl(viewer->List()) != nullptr; }));
-    PressKey(*viewer, VK_ESCAPE);
-    Post(L"TestLast");
-    ASSERT_TRUE(WaitUntil([&] { return RowOf(L"TestLast") >= 0; }));
-    Sleep(300);
-    for (const Row &row : Rows())
-        EXPECT_NE(row.pid, viewerPid) << testing::PrintToString(row);
-    EXPECT_EQ(Title(*viewer), L"Form1") << "the viewer's own rows are not counted";
-
-    // Taken away (the first of the filters): the rows were kept, and are shown in their place.
-    // Of its two menus and its edit, each is listed or, on a busy machine now and then, counted
-    // gone before read.
-    ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 0));
     const auto ownRows = [&] {
         const std::vector<Row> rows = Rows();
         return std::count_if(rows.begin(), rows.end(),
                              [&](const Row &row) { return row.pid == viewerPid; });
     };
-    ASSERT_TRUE(WaitUntil([&] {
-        unsigned long lost = 0;
-        Title(*viewer, &lost);
-        return ownRows() >= 1 && ownRows() + static_cast<long>(lost) >= 3;
+    const auto gone = [&] {
+        unsigned long count = 0;
+        Title(*viewer, &count);
+        return count;
+    };
+    viewer->ClickStart();
+    const unsigned long goneAtStart = gone();
+    // On a busy machine every one of the viewer's own windows may go before its report is read,
+    // as documented; then the filter goes back on and the viewer makes its windows again.
+    long made = 0;
+    std::wstring marker;
+    for (int round = 0; round < 10; ++round) {
+        const unsigned long goneBefore = gone();
+        // The viewer's own menu, and its caption edit, destroyed while the hook runs.
+        PostMessageW(viewer->List(), WM_KEYDOWN, VK_APPS, 0);
+        const HWND menu = WaitForOpenMenu(*viewer);
+        ASSERT_NE(menu, nullptr);
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        // Gone, not only hidden: its report comes before the marker's.
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(menu); }, 10000));
+        SetForegroundWindow(viewer->Window());
+        PressKey(*viewer, VK_F2);
+        HWND edit = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (edit = ListView_GetEditControl(viewer->List())); }));
+        // To the edit itself: it may not have the focus yet.
+        PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 10000));
+        made += 2;
+        // After them, by the hook's path as theirs: a report the test posts to the form could
+        // come before the reader has handed theirs over.
+        marker = L"OwnMark" + std::to_wstring(round);
+        WindowsHeldUntilListed after(marker, 1);
+        ASSERT_TRUE(after.ReleaseAsListed(*viewer));
+        marker += L"0";
+        Sleep(300);
+        for (const Row &row : Rows())
+            EXPECT_NE(row.pid, viewerPid) << testing::PrintToString(row);
+        EXPECT_EQ(Title(*viewer), L"Form1") << "the viewer's own rows are not counted";
+
+        // Taken away (the first of the filters): the rows were kept, and are shown in their
+        // place, before the marker; or each of this round's windows was counted gone.
+        ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 0));
+        const auto ownBeforeMarker = [&] {
+            const int at = RowOf(marker);
+            const std::vector<Row> rows = Rows();
+            for (int i = 0; i < at && i < static_cast<int>(rows.size()); ++i) {
+                if (rows[i].pid == viewerPid)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return ownBeforeMarker() || gone() >= goneBefore + 2; }))
+            << testing::PrintToString(Rows()) << testing::PrintToString(Title(*viewer));
+        if (ownBeforeMarker())
+            break;
+        ASSERT_TRUE(ChooseFromMenuEnd(*viewer, RowChoice::Filters, 0)) << "back on";
+        ASSERT_TRUE(WaitUntil([&] { return ownRows() == 0; })) << "hidden again";
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ownRows() >= 1; })) << "some own row was read in 10 rounds";
+    // Every window made is listed or counted gone.
+    EXPECT_TRUE(WaitUntil([&] {
+        return ownRows() + static_cast<long>(gone() - goneAtStart) >= made;
     })) << testing::PrintToString(Rows())
         << testing::PrintToString(Title(*viewer));
     const std::vector<Row> rows = Rows();
@@ -264,16 +300,9 @@ TEST_F(FilterTest, TheViewersOwnWindowsAreHiddenUntilThatFilterIsTakenAwayAndNev
             return row.pid == viewerPid && row.className == className;
         });
     };
-    unsigned long gone = 0;
-    Title(*viewer, &gone);
-    EXPECT_TRUE(own(L"#32768") || gone > 0) << testing::PrintToString(rows);
-    EXPECT_TRUE(own(L"Edit") || gone > 0)
+    EXPECT_TRUE(own(L"#32768") || gone() > goneAtStart) << testing::PrintToString(rows);
+    EXPECT_TRUE(own(L"Edit") || gone() > goneAtStart)
         << "neither listed nor counted gone before read: " << testing::PrintToString(rows);
-    // The first menu's row, when both menus' are there, before TestLast: in their order.
-    if (std::count_if(rows.begin(), rows.end(),
-                      [](const Row &row) { return row.className == L"#32768"; }) >= 2) {
-        EXPECT_LT(RowOf(L"#32768"), RowOf(L"TestLast")) << "in their order";
-    }
     EXPECT_EQ(Title(*viewer), L"Form1");
     viewer->ClickStop();
 }

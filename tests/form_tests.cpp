@@ -1222,7 +1222,102 @@ bool RefusedOpen(DWORD, OpenedProcess &) {
     return false;
 }
 
+// As on Windows 2000, which reads no name from a process handle: the name comes later, from the
+// process list.
+bool OpenedWithoutName(DWORD processId, OpenedProcess &opened) {
+    if (!OpenProcessOf(processId, opened))
+        return false;
+    opened.Name.length = 0;
+    return true;
+}
+
 } // namespace
+
+TEST(Form1Filters, UnderAProgramFilterARowWaitsForItsLateNameAndIsDecidedOnceItComes) {
+    TForm1 form(100);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    const HWND list = form.ListView1->Handle();
+    const auto shownClasses = [&] {
+        std::vector<std::wstring> classes;
+        const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[64] = {};
+            LVITEMW item{};
+            item.pszText = text;
+            item.cchTextMax = 64;
+            SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+            classes.emplace_back(text);
+        }
+        return classes;
+    };
+    // "Hide test_helper.exe", chosen on a row of that program whose name came at once.
+    testing_support::ChildProcess named;
+    const HWND namedWindow = AnotherProgramsWindow(named, L"NamedAtOnce");
+    ASSERT_NE(namedWindow, nullptr);
+    PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(namedWindow), 0);
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return shownClasses() == std::vector<std::wstring>{L"NamedAtOnce"}; }));
+    HMENU menu = CreatePopupMenu();
+    constexpr UINT kFirst = 0x100;
+    form.ListView1->OnRowMenu(menu, kFirst, 0);
+    const int hide = CommandOf(menu, kFirst, L"Hide test_helper.exe");
+    DestroyMenu(menu);
+    ASSERT_GE(hide, 0);
+    form.ListView1->OnRowChosen(static_cast<UINT>(hide), 0);
+    ASSERT_TRUE(shownClasses().empty());
+
+    // Two programs whose names come late: the hidden one's and another's (the same file under
+    // another name).
+    const std::wstring other = testing_support::SiblingPath(L"late_helper.exe");
+    ASSERT_TRUE(
+        CopyFileW(testing_support::SiblingPath(L"test_helper.exe").c_str(), other.c_str(), FALSE));
+    struct LateNames {
+        decltype(ProgramNames::OpenProcessFor) before = ProgramNames::OpenProcessFor;
+        std::wstring copy;
+        ~LateNames() {
+            ProgramNames::OpenProcessFor = before;
+            DeleteFileW(copy.c_str());
+        }
+    } late{ProgramNames::OpenProcessFor, other};
+    ProgramNames::OpenProcessFor = OpenedWithoutName;
+    testing_support::ChildProcess hidden;
+    const HWND hiddenWindow = AnotherProgramsWindow(hidden, L"LateHidden");
+    testing_support::ChildProcess shown =
+        testing_support::ChildProcess::Start(L"late_helper.exe", L"hold LateShown 60000");
+    HWND shownWindow = nullptr;
+    testing_support::WaitUntil(
+        [&] { return (shownWindow = FindWindowW(L"LateShown", nullptr)) != nullptr; }, 10000);
+    ASSERT_NE(hiddenWindow, nullptr);
+    ASSERT_NE(shownWindow, nullptr);
+    PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(hiddenWindow), 0);
+    PostMessageW(form.Handle(), WM_APP + 1, reinterpret_cast<WPARAM>(shownWindow), 0);
+    // Neither is shown before its name is known; once the names come, with no other row coming,
+    // the other program's row is shown and the hidden program's never.
+    const auto programOf = [&](std::size_t row) {
+        wchar_t name[64] = {};
+        const std::size_t length = form.ListView1->OnCellText(row, kProgramField, name, 63);
+        return std::wstring(name, length);
+    };
+    std::vector<std::wstring> wrong;
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] {
+            const std::vector<std::wstring> now = shownClasses();
+            if (!now.empty() &&
+                (now != std::vector<std::wstring>{L"LateShown"} || programOf(2).empty()))
+                wrong = now;
+            return now == std::vector<std::wstring>{L"LateShown"};
+        },
+        10000))
+        << testing::PrintToString(shownClasses());
+    EXPECT_TRUE(wrong.empty()) << "shown before the names came: " << testing::PrintToString(wrong);
+    EXPECT_EQ(programOf(1), L"test_helper.exe");
+    EXPECT_EQ(programOf(2), L"late_helper.exe") << "named late, from the list";
+    form.DestroyHandle();
+    for (testing_support::ChildProcess *helper : {&named, &hidden, &shown}) {
+        helper->Kill();
+        helper->Wait(5000);
+    }
+}
 
 TEST(ProgramNamesTest, AProcessThatCannotBeOpenedKeepsOneIdentityWhileItIsListedAsItWas) {
     // As another user's process, or a protected one, is refused.

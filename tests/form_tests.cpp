@@ -1346,6 +1346,89 @@ TEST(ProgramNamesTest, AProcessThatCannotBeOpenedKeepsOneIdentityWhileItIsListed
     ProgramNames::OpenProcessFor = before;
 }
 
+TEST(Form1Programs, ProgramsThatEndAtOnceAreNamedByTheReadersFirstOpen) {
+    // The form's own look-up cannot help: each open it asks for is refused. Only the reader's
+    // open of the process, on the first row it reads of it, can name the row.
+    struct Restored {
+        decltype(ProgramNames::OpenProcessFor) before = ProgramNames::OpenProcessFor;
+        ~Restored() { ProgramNames::OpenProcessFor = before; }
+    } restored;
+    ProgramNames::OpenProcessFor = RefusedOpen;
+    TForm1 form(100);
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    form.Button1Click(nullptr);
+    ASSERT_NE(ReaderWindow(), nullptr);
+    constexpr int kPrograms = 3;
+    for (int i = 0; i < kPrograms; ++i) {
+        // Its one window lingers until its row is in, so none is gone before read; its host
+        // goes after it, and the program ends.
+        const std::wstring event = L"VelloranEndsAtOnce" + std::to_wstring(i);
+        const HANDLE linger = CreateEventW(nullptr, FALSE, FALSE, event.c_str());
+        testing_support::ChildProcess brief = testing_support::ChildProcess::Start(
+            L"test_helper.exe", L"destroy 1 EndsAtOnce" + std::to_wstring(i) + L"x until:" + event);
+        const std::wstring className = L"EndsAtOnce" + std::to_wstring(i) + L"x0";
+        EXPECT_TRUE(testing_support::WaitUntil(
+            [&] { return RowsOf(*form.ListView1, className) == 1; }, 20000));
+        SetEvent(linger);
+        testing_support::WaitUntil([&] {
+            SetEvent(linger);
+            return !brief.Running();
+        });
+        brief.Wait(5000);
+        CloseHandle(linger);
+    }
+    form.Button2Click(nullptr);
+    for (int i = 0; i < kPrograms; ++i) {
+        const std::wstring className = L"EndsAtOnce" + std::to_wstring(i) + L"x0";
+        for (std::size_t row = 0; row < form.ListView1->Items.Count(); ++row) {
+            if (form.ListView1->Items.Item(row).Caption() != className)
+                continue;
+            wchar_t name[64] = {};
+            const std::size_t length = form.ListView1->OnCellText(row, kProgramField, name, 63);
+            EXPECT_EQ(std::wstring(name, length), L"test_helper.exe") << className;
+        }
+    }
+    form.DestroyHandle();
+}
+
+TEST(ProgramNamesTest, AProcessUnderAnEndedOnesNumberIsNamedFromItsFirstRowAndOpenedOnce) {
+    ProgramNames names(100);
+    testing_support::ChildProcess first =
+        testing_support::ChildProcess::Start(L"test_helper.exe", L"hold ReusedFirst 20000");
+    ASSERT_TRUE(first.Running());
+    const DWORD id = first.Id();
+    const std::uint32_t ended = names.Find(id, UtcNow());
+    ASSERT_NE(ended, ProgramNames::kUnknown);
+    EXPECT_STREQ(names.Name(ended), L"test_helper.exe");
+    first.Kill();
+    first.Wait(5000);
+    first = testing_support::ChildProcess();
+    // Let go of once it has ended: nothing holds its number now.
+    names.LookUp(GetTickCount() + ProgramNames::kLetGoIntervalMs + 1);
+    ASSERT_FALSE(names.Holding());
+
+    // Its number goes to another program (the same file under another name).
+    const std::wstring copy = testing_support::SiblingPath(L"reused_helper.exe");
+    ASSERT_TRUE(
+        CopyFileW(testing_support::SiblingPath(L"test_helper.exe").c_str(), copy.c_str(), FALSE));
+    testing_support::ChildProcess second = testing_support::ChildProcess::StartUnderNumber(
+        id, L"reused_helper.exe", L"hold ReusedSecond 20000", 60000);
+    ASSERT_EQ(second.Id(), id) << "the number was not handed out again";
+    Sleep(20); // its rows are read after it was made
+    const std::uint64_t opensBefore = names.AskedOfTheSystem().opens;
+    const std::uint32_t later = names.Find(id, UtcNow());
+    EXPECT_NE(later, ended);
+    EXPECT_STREQ(names.Name(later), L"reused_helper.exe") << "named from its first row";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(names.Find(id, UtcNow()), later) << i;
+    EXPECT_EQ(names.AskedOfTheSystem().opens - opensBefore, 1u) << "opened once, not per row";
+    EXPECT_STREQ(names.Name(ended), L"test_helper.exe") << "the ended one's rows keep theirs";
+    second.Kill();
+    second.Wait(5000);
+    second = testing_support::ChildProcess();
+    DeleteFileW(copy.c_str());
+}
+
 TEST(ProgramNamesTest, AWindowStillItsOwnOnceTheProcessIsOpenNamesItWhateverTheClocksSay) {
     testing_support::ChildProcess helper =
         testing_support::ChildProcess::Start(L"test_helper.exe", L"hold ProvenOwner 20000");

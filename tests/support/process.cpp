@@ -74,6 +74,53 @@ ChildProcess ChildProcess::Start(const std::wstring &exe, const std::wstring &ar
     return child;
 }
 
+namespace {
+
+DWORD WINAPI EndAtOnce(LPVOID) {
+    return 0;
+}
+
+// The number the system hands out next, taken by a thread of ours that ends at once and so gives
+// it back; 0 when no thread could be made.
+DWORD TakeNextNumber() {
+    DWORD id = 0;
+    const HANDLE thread = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, &id);
+    if (thread == nullptr)
+        return 0;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return id;
+}
+
+} // namespace
+
+ChildProcess ChildProcess::StartUnderNumber(DWORD processId, const std::wstring &exe,
+                                            const std::wstring &arguments, DWORD timeoutMs) {
+    // Threads and processes share one set of numbers. Numbers given back are handed out again in
+    // the order they came back (Wine does so once its table is full): threads of ours that end at
+    // once walk through that order, and once it is known which number comes just before
+    // `processId`, the program is started right after a thread of ours was given that one.
+    const DWORD start = GetTickCount();
+    DWORD before = 0;
+    DWORD last = 0;
+    while (GetTickCount() - start < timeoutMs) {
+        const DWORD id = TakeNextNumber();
+        if (id == 0)
+            break;
+        if (id == processId) {
+            before = last;
+        } else if (before != 0 && id == before) {
+            ChildProcess child = Start(exe, arguments);
+            if (child.Id() == processId)
+                return child;
+            // Another program took a number meanwhile: the order is learnt again.
+            before = 0;
+        }
+        last = id;
+    }
+    return ChildProcess();
+}
+
 bool ChildProcess::Running() const {
     return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }

@@ -23,6 +23,11 @@ public:
     static ChildProcess Start(const std::wstring &exe, const std::wstring &arguments,
                               bool captureOutput = false, HANDLE token = nullptr);
 
+    // As Start, for a program given the process number `processId`, which an ended process held:
+    // an empty object when the system did not hand that number out again within `timeoutMs`.
+    static ChildProcess StartUnderNumber(DWORD processId, const std::wstring &exe,
+                                         const std::wstring &arguments, DWORD timeoutMs);
+
     bool Running() const;
     DWORD Id() const { return id_; }
     HANDLE Handle() const { return process_; }

@@ -18,10 +18,16 @@ public:
         for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr && !withChildren_;
              child = GetWindow(child, GW_HWNDNEXT))
             withChildren_ = GetUpdateRect(child, nullptr, FALSE) != FALSE;
+        GetClientRect(window_, &client_);
         DefWindowProcW(window_, WM_SETREDRAW, FALSE, 0);
     }
     ~DrawingPaused() {
         DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
+        // A scroll bar that came or went meanwhile resized the children (the header across
+        // where the bar was), and the system drew nothing of them then.
+        RECT client;
+        GetClientRect(window_, &client);
+        withChildren_ = withChildren_ || !EqualRect(&client, &client_);
         RedrawWindow(window_, nullptr, nullptr,
                      RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW |
                          (withChildren_ ? RDW_ALLCHILDREN : 0));
@@ -32,6 +38,7 @@ public:
 private:
     HWND window_;
     bool withChildren_;
+    RECT client_{};
 };
 
 } // namespace forms

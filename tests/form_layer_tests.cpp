@@ -4,6 +4,7 @@
 #include "forms/clipboard_text.h"
 #include "forms/message_guard.h"
 #include "forms/window_table.h"
+#include "support/screen_pixels.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
@@ -296,6 +297,55 @@ TEST(ListFilterDrawing, WhatTheHeaderHadYetToPaintIsPaintedWhenTheFiltersChange)
     EXPECT_GE(g_headerPaints, 1) << "the header's pending paint was dropped";
     RECT pending;
     EXPECT_FALSE(GetUpdateRect(g_header, &pending, FALSE));
+    form.DestroyHandle();
+}
+
+TEST(ListFilterDrawing, AFilterThatTakesAwayTheScrollBarLeavesNothingOfItOnScreen) {
+    TForm1 form(100);
+    // This process's windows stand for other programs' here.
+    form.ShowEveryRow();
+    ASSERT_TRUE(form.CreateHandle(true, false));
+    ShowWindow(form.Handle(), SW_SHOW);
+    const HWND list = form.ListView1->Handle();
+    // More rows than a page, then one row of another class: the bar shows.
+    std::vector<std::unique_ptr<testing_support::TestWindow>> windows;
+    for (int i = 0; i < 31; ++i) {
+        windows.push_back(
+            std::make_unique<testing_support::TestWindow>(i < 30 ? L"Many" : L"Few", L"t"));
+        PostMessageW(form.Handle(), WM_APP + 1, windows.back()->AsWParam(), 0);
+    }
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 31; }, 10000));
+    UpdateWindow(form.Handle());
+    ASSERT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
+    // "Hide class Many", chosen on the first row: one row is left, and no bar.
+    HMENU menu = CreatePopupMenu();
+    constexpr UINT kFirst = 0x100;
+    form.ListView1->OnRowMenu(menu, kFirst, 0);
+    int hide = -1;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        if (std::wstring(text) == L"Hide class Many")
+            hide = static_cast<int>(GetMenuItemID(menu, i) - kFirst);
+    }
+    DestroyMenu(menu);
+    ASSERT_GE(hide, 0);
+    form.ListView1->OnRowChosen(static_cast<UINT>(hide), 0);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
+    UpdateWindow(form.Handle());
+    testing_support::WaitUntil([] { return false; }, 100);
+    const std::vector<DWORD> shown = testing_support::ScreenPixelsWithChildren(list);
+    // What the list, its frame and its header show after a full repaint.
+    RedrawWindow(list, nullptr, nullptr,
+                 RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const std::vector<DWORD> repainted = testing_support::ScreenPixelsWithChildren(list);
+    ASSERT_EQ(shown.size(), repainted.size());
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        different += shown[i] != repainted[i] ? 1 : 0;
+    EXPECT_EQ(different, 0u) << "pixels left of what the filter took away";
     form.DestroyHandle();
 }
 

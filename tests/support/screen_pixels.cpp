@@ -7,10 +7,9 @@
 
 namespace testing_support {
 
-std::vector<DWORD> ScreenPixels(HWND window) {
-    RECT bounds, header;
+std::vector<DWORD> ScreenPixelsWithChildren(HWND window) {
+    RECT bounds;
     GetWindowRect(window, &bounds);
-    GetWindowRect(FindWindowExW(window, nullptr, WC_HEADERW, nullptr), &header);
     const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
     std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
     HDC screen = GetDC(nullptr);
@@ -27,6 +26,15 @@ std::vector<DWORD> ScreenPixels(HWND window) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::vector<DWORD> ScreenPixels(HWND window) {
+    std::vector<DWORD> pixels = ScreenPixelsWithChildren(window);
+    RECT bounds, header;
+    GetWindowRect(window, &bounds);
+    GetWindowRect(FindWindowExW(window, nullptr, WC_HEADERW, nullptr), &header);
+    const int width = bounds.right - bounds.left;
     for (int y = header.top; y < header.bottom; ++y) {
         for (int x = header.left; x < header.right; ++x) {
             if (y >= bounds.top && y < bounds.bottom && x >= bounds.left && x < bounds.right)

@@ -88,6 +88,17 @@ TEST(ListDrawing, UpdatesDrawWhatAFullRepaintDraws) {
         ASSERT_TRUE(WaitUntil(
             [&] { return viewer.SelectedIndex() == static_cast<int>(windows.size()) - 1; }, 10000));
         EXPECT_EQ(DifferingPixels(viewer), 0u) << "following at the bottom";
+        // Another program moves the focus alone, to the row above the selected one: the next
+        // update takes the selection from a row that has not the focus, and draws it unselected.
+        LVITEMW focus{};
+        focus.stateMask = LVIS_FOCUSED;
+        focus.state = LVIS_FOCUSED;
+        viewer.SendToListWithItem(LVM_SETITEMSTATE, windows.size() - 2, focus);
+        ASSERT_EQ(viewer.FocusedIndex(), static_cast<int>(windows.size()) - 2);
+        report(1, 1);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return viewer.SelectedIndex() == static_cast<int>(windows.size()) - 1; }, 10000));
+        EXPECT_EQ(DifferingPixels(viewer), 0u) << "the selection moved from a row without focus";
         // The user reads older rows; new ones come below the view.
         PressKey(viewer, VK_HOME);
         ASSERT_TRUE(WaitUntil([&] { return viewer.TopIndex() == 0; }, 10000));

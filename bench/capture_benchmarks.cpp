@@ -512,8 +512,8 @@ void MeasureChildFloods(std::vector<Figure> &figures, int runs) {
                                  std::to_string(c.windows) + " child windows" +
                                  (c.allColumns ? ", all columns" : "");
         Figure share{"capture of " + name, "%", {}, "", true, 0};
-        Figure floorShare{c.allColumns ? "  the floor's, reading title, class and owner"
-                                       : "  the floor's, reading title and class",
+        Figure floorShare{c.allColumns ? "  the floor's beside it, reading title, class and owner"
+                                       : "  the floor's beside it, reading title and class",
                           "%",
                           {},
                           "",
@@ -522,25 +522,28 @@ void MeasureChildFloods(std::vector<Figure> &figures, int runs) {
         Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.98", true, 0.98};
         const double total = static_cast<double>(c.programs) * c.windows;
         for (int run = 0; run < runs; ++run) {
+            // Both read the same flood at once, each reported by a hook of its own; whose hook
+            // runs first alternates from run to run.
             ViewerProcess viewer = ViewerProcess::Start();
             if (c.allColumns && !viewer.ShowAllColumns())
                 std::printf("child floods: the columns could not all be shown\n");
             const int first = viewer.RowCount();
-            viewer.ClickStart();
+            FloorViewer floor(c.allColumns ? FloorViewer::Reads::TitleClassAndOwner
+                                           : FloorViewer::Reads::TitleAndClass);
+            const bool floorFirst = run % 2 == 1;
+            if (!floorFirst)
+                viewer.ClickStart();
+            if (!floor.StartBeside())
+                std::printf("the floor's hook did not start\n");
+            if (floorFirst)
+                viewer.ClickStart();
             RunChildFlood(L"Child", run, c.programs, c.windows);
             Settle(viewer);
+            floor.StopBeside();
             viewer.ClickStop();
             const int ours = ChildFloodRows(ListedRows(viewer, first), L"Child", run, c.programs);
             viewer.Close(30000);
-
-            FloorViewer floor(c.allColumns ? FloorViewer::Reads::TitleClassAndOwner
-                                           : FloorViewer::Reads::TitleAndClass);
-            if (!floor.Start())
-                std::printf("the floor's hook did not start\n");
-            RunChildFlood(L"FloorChild", run, c.programs, c.windows);
-            Sleep(1000);
-            floor.Stop();
-            const int floors = ChildFloodRows(floor.Rows(), L"FloorChild", run, c.programs);
+            const int floors = ChildFloodRows(floor.Rows(), L"Child", run, c.programs);
             share.runs.push_back(100.0 * ours / total);
             floorShare.runs.push_back(100.0 * floors / total);
             ratio.runs.push_back(floors > 0 ? static_cast<double>(ours) / floors : 0);

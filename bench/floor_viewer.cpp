@@ -1,6 +1,7 @@
 #include "floor_viewer.h"
 
 #include "hooklib/wendrel.h"
+#include "support/process.h"
 
 namespace bench {
 
@@ -8,6 +9,10 @@ namespace {
 
 constexpr UINT kStart = WM_APP + 0x200;
 constexpr UINT kStop = WM_APP + 0x201;
+constexpr UINT kStartBeside = WM_APP + 0x202;
+constexpr UINT kStopBeside = WM_APP + 0x203;
+// What chainhook.dll's posting hook posts.
+constexpr UINT kBesideNumber = WM_APP + 2;
 UINT g_hookNumber = 0;
 
 } // namespace
@@ -33,6 +38,14 @@ bool FloorViewer::Start() {
 
 void FloorViewer::Stop() {
     SendMessageW(window_, kStop, 0, 0);
+}
+
+bool FloorViewer::StartBeside() {
+    return SendMessageW(window_, kStartBeside, 0, 0) != 0;
+}
+
+void FloorViewer::StopBeside() {
+    SendMessageW(window_, kStopBeside, 0, 0);
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> FloorViewer::Rows() {
@@ -72,7 +85,7 @@ void FloorViewer::Loop() {
 
 LRESULT CALLBACK FloorViewer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto *self = reinterpret_cast<FloorViewer *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && message == g_hookNumber) {
+    if (self != nullptr && (message == g_hookNumber || message == kBesideNumber)) {
         const HWND reported = reinterpret_cast<HWND>(wParam);
         wchar_t title[260] = {}, className[260] = {};
         GetWindowTextW(reported, title, 260);
@@ -88,6 +101,32 @@ LRESULT CALLBACK FloorViewer::WindowProc(HWND window, UINT message, WPARAM wPara
     }
     if (self != nullptr && message == kStart)
         return StartCBTHook(window) ? 1 : 0;
+    if (self != nullptr && message == kStartBeside) {
+        // Installed from this thread, as the viewer's reader installs its own.
+        if (self->besideLibrary_ == nullptr)
+            self->besideLibrary_ =
+                LoadLibraryW(testing_support::SiblingPath(L"chainhook.dll").c_str());
+        if (self->besideLibrary_ == nullptr)
+            return 0;
+        auto setTarget = reinterpret_cast<void (*)(HWND)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(self->besideLibrary_, "SetPostTarget")));
+        FARPROC procedure = GetProcAddress(self->besideLibrary_, "ChainAndPostProc");
+        if (procedure == nullptr)
+            procedure = GetProcAddress(self->besideLibrary_, "ChainAndPostProc@12");
+        if (setTarget == nullptr || procedure == nullptr)
+            return 0;
+        setTarget(window);
+        self->besideHook_ = SetWindowsHookExW(
+            WH_CBT, reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(procedure)),
+            self->besideLibrary_, 0);
+        return self->besideHook_ != nullptr ? 1 : 0;
+    }
+    if (self != nullptr && message == kStopBeside) {
+        if (self->besideHook_ != nullptr)
+            UnhookWindowsHookEx(self->besideHook_);
+        self->besideHook_ = nullptr;
+        return 0;
+    }
     if (self != nullptr && message == kStop) {
         StopCBTHook();
         return 0;

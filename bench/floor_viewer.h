@@ -21,6 +21,11 @@ public:
 
     bool Start(); // StartCBTHook on the floor's thread, for its window
     void Stop();
+    // Beside a viewer whose hook runs: a hook of the floor's own (the least reporting hook, from
+    // chainhook.dll) posts each destruction to the floor as well, so that both read the same
+    // flood at the same time. The hook installed last runs first: callers alternate the order.
+    bool StartBeside();
+    void StopBeside();
     // Class name and title of every report read so far (class names that could be read).
     std::vector<std::pair<std::wstring, std::wstring>> Rows();
     size_t Count();
@@ -36,6 +41,8 @@ private:
     HANDLE ready_;
     Reads reads_;
     HWND window_ = nullptr;
+    HMODULE besideLibrary_ = nullptr;
+    HHOOK besideHook_ = nullptr;
     DWORD threadId_ = 0;
     CRITICAL_SECTION lock_;
     std::vector<std::pair<std::wstring, std::wstring>> rows_;

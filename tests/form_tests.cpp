@@ -1134,10 +1134,10 @@ TEST(Form1ListUpdates, BehindTheReaderTheListIsToldSoAndThatItHasCaughtUp) {
         60000));
     EXPECT_TRUE(toldBehind) << "the reader's waits were not handed to the list";
     // Once it has read its queue it says so, and the last rows come at the usual pace: with the
-    // clock standing 60 ms after the last update.
+    // clock standing 60 ms after the last update or the last rows, whichever came later.
     EXPECT_TRUE(
         testing_support::WaitUntil([&] { return !form.ListView1->Rhythm().BehindElsewhere(); }));
-    clock.Set(std::max(clock.Now(), (updates.at.empty() ? clock.Now() : updates.at.back()) + 60));
+    clock.Set(std::max(clock.Now(), updates.at.empty() ? clock.Now() : updates.at.back()) + 60);
     EXPECT_TRUE(testing_support::WaitUntil([&] {
         updates.Look(clock);
         return updates.lastCount == kReports;

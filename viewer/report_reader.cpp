@@ -130,7 +130,7 @@ void ReportReader::Loop() {
 }
 
 void ReportReader::QueueRead() {
-    if (rows_.CaughtUp())
+    if (rows_.CaughtUp(GetTickCount()))
         Wake();
 }
 
@@ -166,7 +166,7 @@ void ReportReader::Read(HWND Wnd) {
     ReadClassNameInto(Wnd, row.ClassName);
     // A window already gone has no class to read, and gives no row; it is counted.
     if (row.ClassName.length == 0) {
-        if (rows_.CountGone())
+        if (rows_.CountGone(GetTickCount()))
             Wake();
         return;
     }
@@ -174,7 +174,7 @@ void ReportReader::Read(HWND Wnd) {
     row.Process.Handle = nullptr;
     if (row.Facts.ProcessId != 0 && !recent_.SeenLately(row.Facts.ProcessId, GetTickCount()))
         OpenProcessOf(row.Facts.ProcessId, row.Process, Wnd);
-    if (rows_.Put(row))
+    if (rows_.Put(row, GetTickCount()))
         Wake();
 }
 

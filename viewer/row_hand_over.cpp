@@ -40,7 +40,16 @@ RowHandOver::~RowHandOver() {
     DeleteCriticalSection(&lock_);
 }
 
-bool RowHandOver::Put(const ReadRow &row) {
+bool RowHandOver::WakeDue(std::uint32_t nowMs, bool whenever) {
+    if (wakeOnItsWay_ || (!whenever && woken_ && nowMs - lastWakeMs_ < kWakeGapMs))
+        return false;
+    wakeOnItsWay_ = true;
+    woken_ = true;
+    lastWakeMs_ = nowMs;
+    return true;
+}
+
+bool RowHandOver::Put(const ReadRow &row, std::uint32_t nowMs) {
     const Locked locked(lock_);
     caughtUp_ = false;
     Block *block = last_;
@@ -61,20 +70,21 @@ bool RowHandOver::Put(const ReadRow &row) {
         block->rows[block->count++] = row;
         ++waiting_;
     }
-    return !std::exchange(wakeOnItsWay_, true);
+    return WakeDue(nowMs, false);
 }
 
-bool RowHandOver::CountGone() {
+bool RowHandOver::CountGone(std::uint32_t nowMs) {
     const Locked locked(lock_);
     caughtUp_ = false;
     ++gone_;
-    return !std::exchange(wakeOnItsWay_, true);
+    return WakeDue(nowMs, false);
 }
 
-bool RowHandOver::CaughtUp() {
+bool RowHandOver::CaughtUp(std::uint32_t nowMs) {
     const Locked locked(lock_);
     caughtUp_ = true;
-    return takenUnread_ && !std::exchange(wakeOnItsWay_, true);
+    const bool owed = takenUnread_ || waiting_ > 0 || gone_ > 0 || refused_;
+    return owed && WakeDue(nowMs, true);
 }
 
 void RowHandOver::WakeFailed() {

@@ -56,14 +56,22 @@ public:
     RowHandOver(const RowHandOver &) = delete;
     RowHandOver &operator=(const RowHandOver &) = delete;
 
-    // Keeps the row, or counts it refused and closes its process handle. True when the receiver
-    // must now be woken: something waits for it and no wake-up is on its way.
-    bool Put(const ReadRow &row);
+    // While the reader is still reading its queue, the receiver is woken at most this often.
+    // Each wake-up sets the receiver to work beside the reader, and during a flood every moment
+    // the reader loses is a window gone before it is read; the list shows rows at no quicker pace
+    // then anyway.
+    static constexpr std::uint32_t kWakeGapMs = 100;
+
+    // Keeps the row, or counts it refused and closes its process handle, at `nowMs` (the
+    // reader's clock). True when the receiver must now be woken: something waits for it, no
+    // wake-up is on its way, and the last one went kWakeGapMs or more ago.
+    bool Put(const ReadRow &row, std::uint32_t nowMs);
     // Counts a report whose window was gone before it could be read; true as Put.
-    bool CountGone();
-    // The reader has read its queue. True when the receiver must now be woken to learn it: it
-    // took rows while the reader was still behind them, and no wake-up is on its way.
-    bool CaughtUp();
+    bool CountGone(std::uint32_t nowMs);
+    // The reader has read its queue. True when the receiver must now be woken, whenever the last
+    // wake-up went: to take what waits, or to learn that the reader caught up with rows that it
+    // took while the reader was still behind them. False while a wake-up is on its way.
+    bool CaughtUp(std::uint32_t nowMs);
     // The wake-up that Put asked for could not be sent: one is owed again.
     void WakeFailed();
     // True, with a wake-up now on its way, when one is owed and none is.
@@ -83,6 +91,8 @@ private:
         ReadRow rows[kRowsPerBlock];
     };
 
+    bool WakeDue(std::uint32_t nowMs, bool whenever);
+
     CRITICAL_SECTION lock_;
     Block *first_ = nullptr;
     Block *last_ = nullptr;
@@ -91,6 +101,8 @@ private:
     std::uint64_t gone_ = 0;
     bool refused_ = false;
     bool wakeOnItsWay_ = false;
+    bool woken_ = false; // a wake-up went, at lastWakeMs_
+    std::uint32_t lastWakeMs_ = 0;
     bool caughtUp_ = false;    // no report was read since the reader last found its queue read
     bool takenUnread_ = false; // the receiver took rows before the reader caught up with them
 };

@@ -1337,12 +1337,29 @@ TEST(ProgramNamesTest, AProcessThatCannotBeOpenedKeepsOneIdentityWhileItIsListed
         Sleep(1100);
         EXPECT_EQ(names.Find(id, UtcNow()), first) << i;
     }
-    // Once its number is no longer listed as it was, a row of that number is another's.
+    // Once its number is listed with another program's file (the same parent), a row of that
+    // number is another's...
     helper.Kill();
     helper.Wait(5000);
     helper = testing_support::ChildProcess();
+    const std::wstring copy = testing_support::SiblingPath(L"unopened_helper.exe");
+    ASSERT_TRUE(
+        CopyFileW(testing_support::SiblingPath(L"test_helper.exe").c_str(), copy.c_str(), FALSE));
+    testing_support::ChildProcess second = testing_support::ChildProcess::StartUnderNumber(
+        id, L"unopened_helper.exe", L"hold UnopenedReused 20000", 60000);
+    ASSERT_EQ(second.Id(), id) << "the number was not handed out again";
     Sleep(1100);
-    EXPECT_NE(names.Find(id, UtcNow()), first);
+    const std::uint32_t reused = names.Find(id, UtcNow());
+    EXPECT_NE(reused, first) << "listed with another file";
+    Sleep(1100);
+    EXPECT_EQ(names.Find(id, UtcNow()), reused) << "listed as it was";
+    // ... and so is one once its number is no longer listed.
+    second.Kill();
+    second.Wait(5000);
+    second = testing_support::ChildProcess();
+    Sleep(1100);
+    EXPECT_NE(names.Find(id, UtcNow()), reused) << "no longer listed";
+    DeleteFileW(copy.c_str());
     ProgramNames::OpenProcessFor = before;
 }
 

@@ -80,6 +80,10 @@ void FloorViewer::Loop() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0)
         DispatchMessageW(&message);
+    if (besideHook_ != nullptr)
+        UnhookWindowsHookEx(besideHook_);
+    if (besideLibrary_ != nullptr)
+        FreeLibrary(besideLibrary_);
     DestroyWindow(window_);
 }
 
@@ -108,17 +112,13 @@ LRESULT CALLBACK FloorViewer::WindowProc(HWND window, UINT message, WPARAM wPara
                 LoadLibraryW(testing_support::SiblingPath(L"chainhook.dll").c_str());
         if (self->besideLibrary_ == nullptr)
             return 0;
-        auto setTarget = reinterpret_cast<void (*)(HWND)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(self->besideLibrary_, "SetPostTarget")));
-        FARPROC procedure = GetProcAddress(self->besideLibrary_, "ChainAndPostProc");
-        if (procedure == nullptr)
-            procedure = GetProcAddress(self->besideLibrary_, "ChainAndPostProc@12");
+        const auto setTarget =
+            FloorProcedure<void (*)(HWND)>(self->besideLibrary_, "SetPostTarget");
+        const auto procedure = FloorProcedure<HOOKPROC>(self->besideLibrary_, "ChainAndPostProc");
         if (setTarget == nullptr || procedure == nullptr)
             return 0;
         setTarget(window);
-        self->besideHook_ = SetWindowsHookExW(
-            WH_CBT, reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(procedure)),
-            self->besideLibrary_, 0);
+        self->besideHook_ = SetWindowsHookExW(WH_CBT, procedure, self->besideLibrary_, 0);
         return self->besideHook_ != nullptr ? 1 : 0;
     }
     if (self != nullptr && message == kStopBeside) {

@@ -11,6 +11,14 @@
 
 namespace bench {
 
+// An export of the floor hooks' library, under its plain or its decorated name.
+template <class F> F FloorProcedure(HMODULE library, const char *name) {
+    FARPROC found = GetProcAddress(library, name);
+    if (found == nullptr)
+        found = GetProcAddress(library, (std::string(name) + "@12").c_str());
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(found));
+}
+
 class FloorViewer {
 public:
     enum class Reads { TitleAndClass, TitleClassAndOwner };

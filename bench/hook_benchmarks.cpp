@@ -1,5 +1,6 @@
 // What a hook costs the processes it is loaded into.
 #include "benchmarks.h"
+#include "floor_viewer.h"
 
 #include "hooklib/wendrel.h"
 #include "support/helper_output.h"
@@ -25,14 +26,6 @@ void DrainQueue() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&message);
-}
-
-// An export of the floor hooks' library, under its plain or its decorated name.
-template <class F> F FloorProcedure(HMODULE library, const char *name) {
-    FARPROC found = GetProcAddress(library, name);
-    if (found == nullptr)
-        found = GetProcAddress(library, (std::string(name) + "@12").c_str());
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(found));
 }
 
 double WithFloorHook(HOOKPROC procedure, HMODULE library) {

@@ -4,6 +4,7 @@
 #include "forms/clipboard_text.h"
 #include "forms/message_guard.h"
 #include "forms/window_table.h"
+#include "support/own_list.h"
 #include "support/screen_pixels.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
@@ -322,13 +323,7 @@ TEST(ListFilterDrawing, AFilterThatTakesAwayTheScrollBarLeavesNothingOfItOnScree
     HMENU menu = CreatePopupMenu();
     constexpr UINT kFirst = 0x100;
     form.ListView1->OnRowMenu(menu, kFirst, 0);
-    int hide = -1;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t text[64] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-        if (std::wstring(text) == L"Hide class Many")
-            hide = static_cast<int>(GetMenuItemID(menu, i) - kFirst);
-    }
+    const int hide = testing_support::MenuCommandOf(menu, kFirst, L"Hide class Many");
     DestroyMenu(menu);
     ASSERT_GE(hide, 0);
     form.ListView1->OnRowChosen(static_cast<UINT>(hide), 0);
@@ -342,10 +337,8 @@ TEST(ListFilterDrawing, AFilterThatTakesAwayTheScrollBarLeavesNothingOfItOnScree
                  RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const std::vector<DWORD> repainted = testing_support::ScreenPixelsWithChildren(list);
     ASSERT_EQ(shown.size(), repainted.size());
-    std::size_t different = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        different += shown[i] != repainted[i] ? 1 : 0;
-    EXPECT_EQ(different, 0u) << "pixels left of what the filter took away";
+    EXPECT_EQ(testing_support::PixelsThatDiffer(shown, repainted), 0u)
+        << "pixels left of what the filter took away";
     form.DestroyHandle();
 }
 

@@ -3,6 +3,7 @@
 #include "forms/form.h"
 #include "forms/row_store.h"
 #include "support/held_thread.h"
+#include "support/own_list.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
@@ -1165,20 +1166,7 @@ TEST(Form1Columns, EveryAddedColumnsHeaderReadsWhole) {
     form.DestroyHandle();
 }
 
-namespace {
-
-// The command, counted from `first`, of the item of `menu` whose text is `text`; -1 when none.
-int CommandOf(HMENU menu, UINT first, const std::wstring &text) {
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t item[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
-        if (text == item)
-            return static_cast<int>(GetMenuItemID(menu, i) - first);
-    }
-    return -1;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Form1Filters, AHiddenClassIsTheClassAsReadWhateverAnEditMadeOfTheCell) {
     TForm1 form;
@@ -1203,8 +1191,8 @@ TEST(Form1Filters, AHiddenClassIsTheClassAsReadWhateverAnEditMadeOfTheCell) {
     HMENU menu = CreatePopupMenu();
     constexpr UINT kFirst = 0x100;
     form.ListView1->OnRowMenu(menu, kFirst, 0);
-    EXPECT_EQ(CommandOf(menu, kFirst, L"Hide class Typed"), -1);
-    const int hide = CommandOf(menu, kFirst, L"Hide class ReadClass");
+    EXPECT_EQ(testing_support::MenuCommandOf(menu, kFirst, L"Hide class Typed"), -1);
+    const int hide = testing_support::MenuCommandOf(menu, kFirst, L"Hide class ReadClass");
     DestroyMenu(menu);
     ASSERT_GE(hide, 0);
     form.ListView1->OnRowChosen(static_cast<UINT>(hide), 0);
@@ -1237,19 +1225,7 @@ TEST(Form1Filters, UnderAProgramFilterARowWaitsForItsLateNameAndIsDecidedOnceItC
     TForm1 form(100);
     ASSERT_TRUE(form.CreateHandle(true, false));
     const HWND list = form.ListView1->Handle();
-    const auto shownClasses = [&] {
-        std::vector<std::wstring> classes;
-        const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[64] = {};
-            LVITEMW item{};
-            item.pszText = text;
-            item.cchTextMax = 64;
-            SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-            classes.emplace_back(text);
-        }
-        return classes;
-    };
+    const auto shownClasses = [&] { return testing_support::ShownCaptions(list); };
     // "Hide test_helper.exe", chosen on a row of that program whose name came at once.
     testing_support::ChildProcess named;
     const HWND namedWindow = AnotherProgramsWindow(named, L"NamedAtOnce");
@@ -1260,7 +1236,7 @@ TEST(Form1Filters, UnderAProgramFilterARowWaitsForItsLateNameAndIsDecidedOnceItC
     HMENU menu = CreatePopupMenu();
     constexpr UINT kFirst = 0x100;
     form.ListView1->OnRowMenu(menu, kFirst, 0);
-    const int hide = CommandOf(menu, kFirst, L"Hide test_helper.exe");
+    const int hide = testing_support::MenuCommandOf(menu, kFirst, L"Hide test_helper.exe");
     DestroyMenu(menu);
     ASSERT_GE(hide, 0);
     form.ListView1->OnRowChosen(static_cast<UINT>(hide), 0);
@@ -1545,7 +1521,7 @@ TEST(Form1Filters, TheSelectedRowStaysTheRowItIsAndOneHiddenPassesItToTheNearest
         HMENU menu = CreatePopupMenu();
         constexpr UINT kFirst = 0x100;
         form.ListView1->OnRowMenu(menu, kFirst, row);
-        const int hide = CommandOf(menu, kFirst, L"Hide class " + name);
+        const int hide = testing_support::MenuCommandOf(menu, kFirst, L"Hide class " + name);
         DestroyMenu(menu);
         ASSERT_GE(hide, 0);
         form.ListView1->OnRowChosen(static_cast<UINT>(hide), row);

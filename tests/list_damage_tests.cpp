@@ -119,10 +119,7 @@ TEST(ListDamage, WhatWaitedToBePaintedWhenAnUpdateCameIsPaintedWhereTheRowsMoved
         Settle();
         const std::vector<DWORD> redrawn = ScreenPixels(list);
         ASSERT_EQ(updated.size(), redrawn.size());
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < updated.size(); ++i)
-            differing += updated[i] != redrawn[i] ? 1 : 0;
-        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(PixelsThatDiffer(updated, redrawn), 0u);
         form.DestroyHandle();
     }
 }

@@ -32,12 +32,7 @@ std::size_t DifferingPixels(const ViewerProcess &viewer) {
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Settle(viewer);
     const std::vector<DWORD> redrawn = ScreenPixels(viewer.List());
-    if (updated.size() != redrawn.size())
-        return updated.size() + redrawn.size();
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < updated.size(); ++i)
-        differing += updated[i] != redrawn[i] ? 1 : 0;
-    return differing;
+    return PixelsThatDiffer(updated, redrawn);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The list's side of filtering, in this process: a row waits for its verdict in its place, and
 // the title says both of its counts at the form's first width.
+#include "support/own_list.h"
 #include "support/test_windows.h"
 #include "support/viewer_driver.h"
 #include "viewer/form1.h"
@@ -14,19 +15,7 @@
 
 namespace {
 
-std::vector<std::wstring> ShownCaptions(HWND list) {
-    std::vector<std::wstring> captions;
-    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        wchar_t text[64] = {};
-        LVITEMW item{};
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        captions.push_back(text);
-    }
-    return captions;
-}
+using testing_support::ShownCaptions;
 
 bool StartsWith(const std::vector<std::wstring> &whole, const std::vector<std::wstring> &part) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());

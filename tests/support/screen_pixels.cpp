@@ -44,6 +44,15 @@ std::vector<DWORD> ScreenPixels(HWND window) {
     return pixels;
 }
 
+std::size_t PixelsThatDiffer(const std::vector<DWORD> &one, const std::vector<DWORD> &other) {
+    if (one.size() != other.size())
+        return one.size() + other.size();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < one.size(); ++i)
+        differing += one[i] != other[i] ? 1 : 0;
+    return differing;
+}
+
 COLORREF ScreenColour(POINT point) {
     HDC screen = GetDC(nullptr);
     const COLORREF colour = GetPixel(screen, point.x, point.y);

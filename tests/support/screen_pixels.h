@@ -2,6 +2,7 @@
 // What the screen shows of a window.
 #include <windows.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace testing_support {
@@ -11,6 +12,8 @@ namespace testing_support {
 std::vector<DWORD> ScreenPixels(HWND window);
 // The same with the pixels of its children, the header's among them.
 std::vector<DWORD> ScreenPixelsWithChildren(HWND window);
+// How many pixels of two looks at the same window differ (all of both when their sizes do).
+std::size_t PixelsThatDiffer(const std::vector<DWORD> &one, const std::vector<DWORD> &other);
 // The colour the screen shows at `point` (screen coordinates).
 COLORREF ScreenColour(POINT point);
 

@@ -23,14 +23,18 @@ public:
     }
     ~DrawingPaused() {
         DefWindowProcW(window_, WM_SETREDRAW, TRUE, 0);
-        // A scroll bar that came or went meanwhile resized the children (the header across
-        // where the bar was), and the system drew nothing of them then.
-        RECT client;
-        GetClientRect(window_, &client);
-        withChildren_ = withChildren_ || !EqualRect(&client, &client_);
         RedrawWindow(window_, nullptr, nullptr,
                      RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW |
                          (withChildren_ ? RDW_ALLCHILDREN : 0));
+        // A scroll bar that went meanwhile widened the children (the header) across where it was,
+        // and the system drew nothing of them then: that strip is drawn, not the whole header.
+        RECT client;
+        GetClientRect(window_, &client);
+        if (!withChildren_ && client.right > client_.right) {
+            const RECT strip{client_.right, client.top, client.right, client.bottom};
+            RedrawWindow(window_, &strip, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
     }
     DrawingPaused(const DrawingPaused &) = delete;
     DrawingPaused &operator=(const DrawingPaused &) = delete;

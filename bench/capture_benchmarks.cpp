@@ -520,36 +520,45 @@ void MeasureChildFloods(std::vector<Figure> &figures, int runs) {
                           true,
                           0};
         Figure ratio{"  the viewer's over the floor's", "ratio", {}, ">= 0.98", true, 0.98};
-        const double total = static_cast<double>(c.programs) * c.windows;
+        const double total = 2.0 * c.programs * c.windows;
         for (int run = 0; run < runs; ++run) {
-            // Both read the same flood at once, each reported by a hook of its own; whose hook
-            // runs first alternates from run to run.
-            ViewerProcess viewer = ViewerProcess::Start();
-            if (c.allColumns && !viewer.ShowAllColumns())
-                std::printf("child floods: the columns could not all be shown\n");
-            const int first = viewer.RowCount();
-            FloorViewer floor(c.allColumns ? FloorViewer::Reads::TitleClassAndOwner
-                                           : FloorViewer::Reads::TitleAndClass);
-            const bool floorFirst = run % 2 == 1;
-            if (!floorFirst)
+            // Both read the same flood at once, each reported by a hook of its own. The hook
+            // installed last runs first and its report is read first, so each run is two
+            // floods, one with each hook first, and counts both.
+            int ours = 0, floors = 0;
+            for (const bool floorFirst : {false, true}) {
+                const int flood = 2 * run + (floorFirst ? 1 : 0);
+                ViewerProcess viewer = ViewerProcess::Start();
+                if (c.allColumns && !viewer.ShowAllColumns())
+                    std::printf("child floods: the columns could not all be shown\n");
+                const int first = viewer.RowCount();
+                FloorViewer floor(c.allColumns ? FloorViewer::Reads::TitleClassAndOwner
+                                               : FloorViewer::Reads::TitleAndClass);
+                if (floorFirst && !floor.StartBeside())
+                    std::printf("the floor's hook did not start\n");
                 viewer.ClickStart();
-            if (!floor.StartBeside())
-                std::printf("the floor's hook did not start\n");
-            if (floorFirst)
-                viewer.ClickStart();
-            RunChildFlood(L"Child", run, c.programs, c.windows);
-            Settle(viewer);
-            floor.StopBeside();
-            viewer.ClickStop();
-            const int ours = ChildFloodRows(ListedRows(viewer, first), L"Child", run, c.programs);
-            viewer.Close(30000);
-            const int floors = ChildFloodRows(floor.Rows(), L"Child", run, c.programs);
+                if (!floorFirst && !floor.StartBeside())
+                    std::printf("the floor's hook did not start\n");
+                RunChildFlood(L"Child", flood, c.programs, c.windows);
+                Settle(viewer);
+                floor.StopBeside();
+                viewer.ClickStop();
+                const int viewerRows =
+                    ChildFloodRows(ListedRows(viewer, first), L"Child", flood, c.programs);
+                viewer.Close(30000);
+                const int floorRows = ChildFloodRows(floor.Rows(), L"Child", flood, c.programs);
+                std::printf("child floods, %s, run %d, the %s's hook installed last: %d of %d "
+                            "became rows, the floor %d\n",
+                            name.c_str(), run + 1, floorFirst ? "viewer" : "floor", viewerRows,
+                            c.programs * c.windows, floorRows);
+                ours += viewerRows;
+                floors += floorRows;
+            }
             share.runs.push_back(100.0 * ours / total);
             floorShare.runs.push_back(100.0 * floors / total);
             ratio.runs.push_back(floors > 0 ? static_cast<double>(ours) / floors : 0);
-            std::printf("child floods, %s, run %d: %d of %.0f became rows, the floor %d, "
-                        "ratio %.3f\n",
-                        name.c_str(), run + 1, ours, total, floors, ratio.runs.back());
+            std::printf("child floods, %s, run %d: ratio %.3f\n", name.c_str(), run + 1,
+                        ratio.runs.back());
             std::fflush(stdout);
         }
         for (Figure *figure : {&share, &floorShare, &ratio})

@@ -486,11 +486,17 @@ TEST(HostileNeighbourReader, AReaderThatCannotBeReachedDoesNotKeepTheViewerOrIts
     ViewerProcess viewer = ViewerProcess::Start();
     ASSERT_NE(viewer.Window(), nullptr);
     viewer.ClickStart();
-    ASSERT_TRUE(NewProcessGetsTheLibrary());
     const HWND reader = viewer.Reader();
     ASSERT_NE(reader, nullptr);
+    // Held while it waits for reports, before any come: a thread suspended while it holds a lock
+    // (the heap's, or that of the rows it hands over) stops every thread of its process that
+    // then wants the lock, which no program can guard against. Held while it read the probe's
+    // window, under load, the viewer twice did not end within the 20 s.
+    DWORD_PTR ignored = 0;
+    ASSERT_NE(SendMessageTimeoutW(reader, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored), 0);
     HeldThread held(reader);
     ASSERT_TRUE(held.Held());
+    ASSERT_TRUE(NewProcessGetsTheLibrary()) << "the hook runs";
     PostMessageW(viewer.Window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.Process().Wait(20000), 0u) << "the viewer ended";
     EXPECT_FALSE(NewProcessGetsTheLibrary()) << "and its hook with it";

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -488,14 +489,19 @@ TEST(HostileNeighbourReader, AReaderThatCannotBeReachedDoesNotKeepTheViewerOrIts
     viewer.ClickStart();
     const HWND reader = viewer.Reader();
     ASSERT_NE(reader, nullptr);
-    // Held while it waits for reports, before any come: a thread suspended while it holds a lock
-    // (the heap's, or that of the rows it hands over) stops every thread of its process that
-    // then wants the lock, which no program can guard against. Held while it read the probe's
-    // window, under load, the viewer twice did not end within the 20 s.
-    DWORD_PTR ignored = 0;
-    ASSERT_NE(SendMessageTimeoutW(reader, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored), 0);
-    HeldThread held(reader);
-    ASSERT_TRUE(held.Held());
+    // Held before any report comes, and only once it no longer answers: under load Wine may
+    // leave the suspension of a thread that waits for messages pending. Seen: the reader then
+    // answered the close's commands at once, and its suspension, taking effect as it ended, kept
+    // the process from ending until it was let go.
+    std::optional<HeldThread> held;
+    for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+        held.emplace(reader);
+        ASSERT_TRUE(held->Held());
+        DWORD_PTR ignored = 0;
+        if (SendMessageTimeoutW(reader, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored) != 0)
+            held.reset();
+    }
+    ASSERT_TRUE(held.has_value()) << "the reader could not be held";
     ASSERT_TRUE(NewProcessGetsTheLibrary()) << "the hook runs";
     PostMessageW(viewer.Window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.Process().Wait(20000), 0u) << "the viewer ended";

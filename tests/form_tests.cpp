@@ -1166,8 +1166,6 @@ TEST(Form1Columns, EveryAddedColumnsHeaderReadsWhole) {
     form.DestroyHandle();
 }
 
-namespace {} // namespace
-
 TEST(Form1Filters, AHiddenClassIsTheClassAsReadWhateverAnEditMadeOfTheCell) {
     TForm1 form;
     ASSERT_TRUE(form.CreateHandle(true, false));

@@ -491,8 +491,7 @@ TEST(HostileNeighbourReader, AReaderThatCannotBeReachedDoesNotKeepTheViewerOrIts
     ASSERT_NE(reader, nullptr);
     // Held before any report comes, and only once it no longer answers: under load Wine may
     // leave the suspension of a thread that waits for messages pending. Seen: the reader then
-    // answered the close's commands at once, and its suspension, taking effect as it ended, kept
-    // the process from ending until it was let go.
+    // answered the close's commands at once, and the process did not end until it was let go.
     std::optional<HeldThread> held;
     for (int attempt = 0; attempt < 10 && !held; ++attempt) {
         held.emplace(reader);

@@ -25,6 +25,10 @@ int ReadClassNameInto(HWND window, wchar_t *buffer, int count);
 int ReadWindowTextInto(HWND window, wchar_t *buffer, int count);
 // The text the system keeps for the window, without asking its thread: no message is sent.
 int ReadStoredWindowTextInto(HWND window, wchar_t *buffer, int count);
+// Around a read that gives nothing: whether the system refused the window's handle (a window
+// gone) rather than finding nothing to give.
+void ClearLastError();
+bool LastErrorWasInvalidWindow();
 
 LONG ReadWindowStyle(HWND window);
 void WriteWindowStyle(HWND window, LONG style);

@@ -14,4 +14,12 @@ int ReadStoredWindowTextInto(HWND window, wchar_t *buffer, int count) {
     return InternalGetWindowText(window, buffer, count);
 }
 
+void ClearLastError() {
+    SetLastError(ERROR_SUCCESS);
+}
+
+bool LastErrorWasInvalidWindow() {
+    return GetLastError() == ERROR_INVALID_WINDOW_HANDLE;
+}
+
 } // namespace platform

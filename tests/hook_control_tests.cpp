@@ -450,14 +450,23 @@ TEST(TwoViewers, ACommandMessageThatAnotherProgramSendsTheReaderRunsNothing) {
 }
 
 TEST_F(HookControlTest, AfterStartTheBlockNamesTheReaderAndReportsPostedToItBecomeRows) {
+    // Gone before the hook runs, which would report it.
+    TestWindow gone(L"PostedToTheReaderGone", L"gone");
+    const WPARAM goneHandle = gone.AsWParam();
+    gone.Destroy();
     viewer->ClickStart();
     const HWND reader = viewer->Reader();
     ASSERT_NE(reader, nullptr);
     const std::vector<unsigned long> block = FirstLineOf(RunHelper(L"block"), "block");
     ASSERT_EQ(block.size(), 3u);
     EXPECT_EQ(block[1], static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(reader)));
+    // In order, an empty title as read, and no row for a window already gone.
     const TestWindow window(L"PostedToTheReader", L"straight");
-    PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
-    EXPECT_TRUE(
-        WaitUntil([&] { return RowsOf(*viewer, L"PostedToTheReader").size() == 1; }, 10000));
+    const TestWindow untitled(L"PostedToTheReaderUntitled", L"");
+    for (const WPARAM handle : {window.AsWParam(), goneHandle, untitled.AsWParam()})
+        PostMessageW(reader, WM_APP + 1, handle, 0);
+    const std::vector<ListRow> expected = {{L"PostedToTheReader", L"straight"},
+                                           {L"PostedToTheReaderUntitled", L""}};
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(*viewer, L"PostedToTheReader") == expected; }, 10000))
+        << testing::PrintToString(RowsOf(*viewer, L"PostedToTheReader"));
 }

@@ -23,6 +23,7 @@ TEST(RowHandOverTest, TheReceiverLearnsOnceThatTheReaderHasReadItsQueue) {
     RowHandOver rows(10);
     std::uint32_t now = 0;
     const auto later = [&] { return now += RowHandOver::kWakeGapMs; };
+    EXPECT_FALSE(rows.Put(SomeRow(), now)) << "the first row waits a gap";
     EXPECT_TRUE(rows.Put(SomeRow(), later()));
     EXPECT_FALSE(rows.Take().ReaderCaughtUp());
     EXPECT_TRUE(rows.CaughtUp(later())) << "the receiver must be woken to learn it";
@@ -31,11 +32,13 @@ TEST(RowHandOverTest, TheReceiverLearnsOnceThatTheReaderHasReadItsQueue) {
     EXPECT_FALSE(rows.CaughtUp(later())) << "told already";
 
     // Rows the reader caught up with before they were taken say so themselves: no wake-up more.
-    EXPECT_TRUE(rows.Put(SomeRow(), later()));
-    EXPECT_FALSE(rows.CaughtUp(later()));
+    EXPECT_FALSE(rows.Put(SomeRow(), later()));
+    EXPECT_TRUE(rows.CaughtUp(later())) << "what waits is taken now, not a gap later";
     EXPECT_TRUE(rows.Take().ReaderCaughtUp());
+    EXPECT_FALSE(rows.CaughtUp(later()));
 
     // A wake-up that could not be sent is owed, and tried again.
+    EXPECT_FALSE(rows.Put(SomeRow(), later()));
     EXPECT_TRUE(rows.Put(SomeRow(), later()));
     EXPECT_FALSE(rows.Take().ReaderCaughtUp());
     EXPECT_TRUE(rows.CaughtUp(later()));
@@ -45,12 +48,11 @@ TEST(RowHandOverTest, TheReceiverLearnsOnceThatTheReaderHasReadItsQueue) {
     EXPECT_FALSE(rows.TakeOwedWake());
 
     // A report read after the reader caught up makes its rows unread again.
-    EXPECT_TRUE(rows.CountGone(later()));
+    EXPECT_FALSE(rows.CountGone(later()));
     EXPECT_FALSE(rows.Take().ReaderCaughtUp());
 }
 
-TEST(RowHandOverTest,
-     WhileTheReaderIsBehindTheReceiverIsWokenAtMostOnceAGapAndAtOnceWhenItCatchesUp) {
+TEST(RowHandOverTest, WhileTheReaderIsBehindWhatItReadWaitsAGapAndIsTakenAtOnceWhenItCatchesUp) {
     // A flood: a report every millisecond, and a receiver that takes what it is woken for at
     // once. Rows and gone windows alike.
     RowHandOver rows(100000);
@@ -63,9 +65,11 @@ TEST(RowHandOverTest,
             rows.TakeGone();
         }
     }
-    ASSERT_EQ(wakes.size(), 5u) << "the first report at once, then one a gap";
+    // Each time from the first report after the last was taken, which comes a millisecond later.
+    ASSERT_EQ(wakes.size(), 9u);
+    EXPECT_EQ(wakes[0] - 1000, RowHandOver::kWakeGapMs) << "the first report waits too";
     for (std::size_t i = 1; i < wakes.size(); ++i)
-        EXPECT_EQ(wakes[i] - wakes[i - 1], RowHandOver::kWakeGapMs) << i;
+        EXPECT_EQ(wakes[i] - wakes[i - 1], RowHandOver::kWakeGapMs + 1) << i;
     // The reader has read its queue: what waits is taken now, not a gap later.
     EXPECT_TRUE(rows.CaughtUp(1501));
     const RowHandOver::Batch rest = rows.Take();
@@ -73,13 +77,10 @@ TEST(RowHandOverTest,
     rest.ForEach([&](ReadRow &) { ++taken; });
     EXPECT_GT(taken, 0u);
     EXPECT_GT(rows.TakeGone(), 0u);
-    // A quiet spell, then one report: at once.
+    // A quiet spell, then one report: taken as soon as the reader has read its queue.
     EXPECT_FALSE(rows.CaughtUp(1502)) << "nothing waits";
-    EXPECT_TRUE(rows.Put(SomeRow(), 1502 + RowHandOver::kWakeGapMs));
+    EXPECT_FALSE(rows.Put(SomeRow(), 1502 + RowHandOver::kWakeGapMs)) << "more may follow";
+    EXPECT_TRUE(rows.CaughtUp(1503 + RowHandOver::kWakeGapMs)) << "the row would wait unseen";
     rows.Take();
-    // One more right after that wake-up waits for no gap once the reader has read its queue.
-    EXPECT_TRUE(rows.CaughtUp(1503 + RowHandOver::kWakeGapMs));
-    rows.Take();
-    EXPECT_FALSE(rows.Put(SomeRow(), 1504 + RowHandOver::kWakeGapMs));
-    EXPECT_TRUE(rows.CaughtUp(1505 + RowHandOver::kWakeGapMs)) << "the row would wait unseen";
+    EXPECT_FALSE(rows.CaughtUp(1504 + RowHandOver::kWakeGapMs)) << "told with the row";
 }

@@ -208,6 +208,25 @@ TEST_F(TraceTest, TheReaderReadsTheTitleFirstToo) {
     EXPECT_LT(title, className) << "the title is read before the class name";
 }
 
+TEST_F(TraceTest, TheReaderReadsNoClassNameOfAWindowWhoseTitleSaysItIsGone) {
+    TestWindow gone(L"TraceReaderGone", L"gone");
+    const WPARAM goneHandle = gone.AsWParam();
+    gone.Destroy();
+    TestWindow after(L"TraceReaderAfter", L"after");
+    const std::string trace = Traced([&](ViewerProcess &viewer) {
+        viewer.ClickStart();
+        PostMessageW(viewer.Reader(), WM_APP + 1, goneHandle, 0);
+        PostMessageW(viewer.Reader(), WM_APP + 1, after.AsWParam(), 0);
+        viewer.WaitForRows(1);
+        viewer.ClickStop();
+    });
+    const std::string handle = Hex8(goneHandle);
+    EXPECT_NE(trace.find("Call user32.InternalGetWindowText(" + handle), std::string::npos);
+    EXPECT_EQ(trace.find("Call user32.GetClassNameW(" + handle), std::string::npos)
+        << "a second read of a window known gone";
+    EXPECT_NE(trace.find("Call user32.GetClassNameW(" + Hex8(after.AsWParam())), std::string::npos);
+}
+
 TEST_F(TraceTest, QuitPostedToTheViewerStillStopsTheHook) {
     // Another program, or the system, may end the message loop with a quit of its own.
     DWORD code = STILL_ACTIVE;

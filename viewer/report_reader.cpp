@@ -13,6 +13,9 @@ constexpr UINT_PTR kWakeRetryTimer = 1;
 constexpr UINT kWakeRetryMs = 50;
 // A command the reader does not answer within this long is given up (a reader that is held).
 constexpr DWORD kCommandTimeoutMs = 5000;
+// How long the queue stays empty before the reader counts it read. On Windows a wait this short
+// lasts until the next tick of the system clock, up to about 16 ms.
+constexpr DWORD kQuietMs = 2;
 
 } // namespace
 
@@ -117,6 +120,11 @@ void ReportReader::Loop() {
         if (got)
             got = message.message != WM_QUIT;
         else {
+            // Told only once no report came for a moment: in a flood the reader catches up many
+            // times a second, and each wake-up it sent set the window's thread to work beside it.
+            if (MsgWaitForMultipleObjectsEx(0, nullptr, kQuietMs, QS_ALLINPUT,
+                                            MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT)
+                continue;
             QueueRead();
             got = GetMessageW(&message, nullptr, 0, 0);
         }
@@ -161,11 +169,10 @@ void ReportReader::Read(HWND Wnd) {
     // program's window that is what GetWindowText gives too, and the viewer's own windows belong
     // to its other thread, which may be busy drawing. No read of the owner first: each call
     // before the class name is time in which the window may go. Title before class name, as the
-    // window's own handler reads them.
-    ReadStoredTitleInto(Wnd, row.Title);
-    ReadClassNameInto(Wnd, row.ClassName);
-    // A window already gone has no class to read, and gives no row; it is counted.
-    if (row.ClassName.length == 0) {
+    // window's own handler reads them. A window already gone has no class to read, and gives no
+    // row; it is counted. Its title's read says so: behind a flood most reports are of windows
+    // gone, and a second read of each is time in which the next window goes too.
+    if (!ReadStoredTitleInto(Wnd, row.Title) || !ReadClassNameInto(Wnd, row.ClassName)) {
         if (rows_.CountGone(GetTickCount()))
             Wake();
         return;

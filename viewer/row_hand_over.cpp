@@ -40,18 +40,24 @@ RowHandOver::~RowHandOver() {
     DeleteCriticalSection(&lock_);
 }
 
+void RowHandOver::StartWaiting(std::uint32_t nowMs) {
+    caughtUp_ = false;
+    if (!clockRunning_) {
+        clockRunning_ = true;
+        waitingSinceMs_ = nowMs;
+    }
+}
+
 bool RowHandOver::WakeDue(std::uint32_t nowMs, bool whenever) {
-    if (wakeOnItsWay_ || (!whenever && woken_ && nowMs - lastWakeMs_ < kWakeGapMs))
+    if (wakeOnItsWay_ || (!whenever && nowMs - waitingSinceMs_ < kWakeGapMs))
         return false;
     wakeOnItsWay_ = true;
-    woken_ = true;
-    lastWakeMs_ = nowMs;
     return true;
 }
 
 bool RowHandOver::Put(const ReadRow &row, std::uint32_t nowMs) {
     const Locked locked(lock_);
-    caughtUp_ = false;
+    StartWaiting(nowMs);
     Block *block = last_;
     if (waiting_ < limit_ && (block == nullptr || block->count == kRowsPerBlock)) {
         block = new (std::nothrow) Block;
@@ -75,7 +81,7 @@ bool RowHandOver::Put(const ReadRow &row, std::uint32_t nowMs) {
 
 bool RowHandOver::CountGone(std::uint32_t nowMs) {
     const Locked locked(lock_);
-    caughtUp_ = false;
+    StartWaiting(nowMs);
     ++gone_;
     return WakeDue(nowMs, false);
 }
@@ -103,6 +109,7 @@ bool RowHandOver::TakeOwedWake() {
 RowHandOver::Batch RowHandOver::Take() {
     const Locked locked(lock_);
     wakeOnItsWay_ = false;
+    clockRunning_ = false;
     waiting_ = 0;
     last_ = nullptr;
     takenUnread_ = !caughtUp_ && (takenUnread_ || first_ != nullptr);

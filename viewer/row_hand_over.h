@@ -56,15 +56,15 @@ public:
     RowHandOver(const RowHandOver &) = delete;
     RowHandOver &operator=(const RowHandOver &) = delete;
 
-    // While the reader is still reading its queue, the receiver is woken at most this often.
-    // Each wake-up sets the receiver to work beside the reader, and during a flood every moment
-    // the reader loses is a window gone before it is read; the list shows rows at no quicker pace
-    // then anyway.
-    static constexpr std::uint32_t kWakeGapMs = 100;
+    // While the reader is still reading its queue, what it has read waits this long for the
+    // receiver, counted from the first of it. Each wake-up sets the receiver to work beside the
+    // reader, and during a flood every moment the reader loses is a window gone before it is
+    // read; the list shows rows at no quicker pace then anyway.
+    static constexpr std::uint32_t kWakeGapMs = 50;
 
     // Keeps the row, or counts it refused and closes its process handle, at `nowMs` (the
-    // reader's clock). True when the receiver must now be woken: something waits for it, no
-    // wake-up is on its way, and the last one went kWakeGapMs or more ago.
+    // reader's clock). True when the receiver must now be woken: no wake-up is on its way, and
+    // what waits has waited kWakeGapMs or more since the first of it (since the last Take).
     bool Put(const ReadRow &row, std::uint32_t nowMs);
     // Counts a report whose window was gone before it could be read; true as Put.
     bool CountGone(std::uint32_t nowMs);
@@ -91,6 +91,7 @@ private:
         ReadRow rows[kRowsPerBlock];
     };
 
+    void StartWaiting(std::uint32_t nowMs);
     bool WakeDue(std::uint32_t nowMs, bool whenever);
 
     CRITICAL_SECTION lock_;
@@ -101,8 +102,8 @@ private:
     std::uint64_t gone_ = 0;
     bool refused_ = false;
     bool wakeOnItsWay_ = false;
-    bool woken_ = false; // a wake-up went, at lastWakeMs_
-    std::uint32_t lastWakeMs_ = 0;
+    bool clockRunning_ = false; // something was put or counted since the last Take, first at:
+    std::uint32_t waitingSinceMs_ = 0;
     bool caughtUp_ = false;    // no report was read since the reader last found its queue read
     bool takenUnread_ = false; // the receiver took rows before the reader caught up with them
 };

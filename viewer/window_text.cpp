@@ -15,12 +15,16 @@ void ReadWindowString(HWND Wnd, int (*read)(HWND, wchar_t *, int), WindowText &i
 
 } // namespace
 
-void ReadStoredTitleInto(HWND Wnd, WindowText &title) {
+bool ReadStoredTitleInto(HWND Wnd, WindowText &title) {
+    platform::ClearLastError();
     ReadWindowString(Wnd, platform::ReadStoredWindowTextInto, title);
+    // An empty title is a title; only the handle's refusal says that the window is gone.
+    return title.length > 0 || !platform::LastErrorWasInvalidWindow();
 }
 
-void ReadClassNameInto(HWND Wnd, WindowText &className) {
+bool ReadClassNameInto(HWND Wnd, WindowText &className) {
     ReadWindowString(Wnd, platform::ReadClassNameInto, className);
+    return className.length > 0;
 }
 
 std::wstring ReadTitleOf(HWND Wnd) {

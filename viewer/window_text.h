@@ -16,9 +16,11 @@ struct WindowText {
     std::wstring_view View() const { return {text, length}; }
 };
 
-// The title the system keeps, read without a message to the window's thread.
-void ReadStoredTitleInto(HWND Wnd, WindowText &title);
-void ReadClassNameInto(HWND Wnd, WindowText &className);
+// The title the system keeps, read without a message to the window's thread. False only when
+// the window was gone (its handle refused).
+bool ReadStoredTitleInto(HWND Wnd, WindowText &title);
+// False when no class name was read: every window has one, so the window was gone.
+bool ReadClassNameInto(HWND Wnd, WindowText &className);
 
 // The title as GetWindowText gives it: from the window itself when it is this process's.
 std::wstring ReadTitleOf(HWND Wnd);

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace testing_support;
@@ -579,6 +581,36 @@ TEST(HostileNeighbourReader, ACloseThatAnotherProgramSendsTheReaderChangesNothin
         << "reports are still read";
     EXPECT_EQ(viewer.Close(), 0u) << "closing the form still ends the viewer";
     EXPECT_FALSE(NewProcessGetsTheLibrary());
+}
+
+TEST(HostileNeighbourReader, MessagesPostedToTheReaderWithoutEndDoNotHoldItsRowsBack) {
+    ViewerProcess viewer = ViewerProcess::Start();
+    ASSERT_NE(viewer.Window(), nullptr);
+    viewer.ClickStart();
+    const HWND reader = viewer.Reader();
+    ASSERT_NE(reader, nullptr);
+    const TestWindow window(L"BesideANoisyNeighbour", L"read");
+    PostMessageW(reader, WM_APP + 1, window.AsWParam(), 0);
+    // No report, but never a quiet moment in the reader's queue while the row waits.
+    std::atomic<bool> stop{false};
+    std::thread neighbour([&] {
+        while (!stop.load()) {
+            for (int i = 0; i < 5; ++i)
+                PostMessageW(reader, WM_NULL, 0, 0);
+            Sleep(1);
+        }
+    });
+    const bool listed = WaitUntil(
+        [&] {
+            const std::vector<ListRow> rows = viewer.Rows();
+            return std::find(rows.begin(), rows.end(),
+                             ListRow{L"BesideANoisyNeighbour", L"read"}) != rows.end();
+        },
+        10000);
+    stop = true;
+    neighbour.join();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(viewer.Close(), 0u);
 }
 
 TEST(HostileNeighbourReader, RowsReadBeforeAReportPostedByHandComeFirst) {

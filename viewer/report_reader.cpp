@@ -114,6 +114,10 @@ void ReportReader::Loop() {
         return;
     MSG message;
     for (;;) {
+        // Messages that are no report, which any program may post without end, keep the queue
+        // from ever being quiet: what was read waits no longer than while reports come.
+        if (rows_.Overdue(GetTickCount()))
+            Wake();
         // A queue found read is told before the thread waits (it costs a look only then): rows
         // handed over while the reader was behind are otherwise kept to the slower pace.
         BOOL got = PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);

@@ -86,6 +86,11 @@ bool RowHandOver::CountGone(std::uint32_t nowMs) {
     return WakeDue(nowMs, false);
 }
 
+bool RowHandOver::Overdue(std::uint32_t nowMs) {
+    const Locked locked(lock_);
+    return clockRunning_ && WakeDue(nowMs, false);
+}
+
 bool RowHandOver::CaughtUp(std::uint32_t nowMs) {
     const Locked locked(lock_);
     caughtUp_ = true;

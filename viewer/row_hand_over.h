@@ -68,6 +68,8 @@ public:
     bool Put(const ReadRow &row, std::uint32_t nowMs);
     // Counts a report whose window was gone before it could be read; true as Put.
     bool CountGone(std::uint32_t nowMs);
+    // True as Put, when no report came: what waits must not wait longer for want of one.
+    bool Overdue(std::uint32_t nowMs);
     // The reader has read its queue. True when the receiver must now be woken, whenever the last
     // wake-up went: to take what waits, or to learn that the reader caught up with rows that it
     // took while the reader was still behind them. False while a wake-up is on its way.

@@ -17,6 +17,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -350,6 +351,20 @@ std::vector<std::wstring> CaptionsOf(forms::TListView &list) {
     return captions;
 }
 
+// A wake-up that, once asked to, holds the reader until the test lets it go: the reports posted
+// meanwhile wait in its queue, as behind a flood.
+std::atomic<bool> g_holdNextWakeUp{false};
+HANDLE g_readerHeld = nullptr;
+HANDLE g_readerLetGo = nullptr;
+
+BOOL WINAPI HoldingPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_holdNextWakeUp.exchange(false)) {
+        SetEvent(g_readerHeld);
+        WaitForSingleObject(g_readerLetGo, 30000);
+    }
+    return PostMessageW(window, message, wParam, lParam);
+}
+
 } // namespace
 
 TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
@@ -383,6 +398,97 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
     ReportReader::PostWakeUp = PostMessageW;
     form.Button2Click(nullptr);
     form.DestroyHandle();
+}
+
+TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedAtOrItIsTheViewers) {
+    testing_support::ChildProcess helper;
+    const HWND foreign = AnotherProgramsWindow(helper, L"BehindAFlood");
+    ASSERT_NE(foreign, nullptr);
+    const std::wstring helperId = std::to_wstring(helper.Id());
+    const std::wstring ownId = std::to_wstring(GetCurrentProcessId());
+    g_readerHeld = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_readerLetGo = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const auto chooseColumn = [](TForm1 &form, int field) {
+        for (UINT choice = 0; choice < std::size(kOptionalColumns); ++choice) {
+            if (kOptionalColumns[choice].field == field)
+                form.ListView1->OnColumnChosen(choice);
+        }
+    };
+    // The first row's menu item "`verb` process <the helper's>".
+    const auto chooseForTheHelpersProcess = [&](TForm1 &form, const std::wstring &verb) {
+        HMENU menu = CreatePopupMenu();
+        constexpr UINT kFirst = 0x100;
+        form.ListView1->OnRowMenu(menu, kFirst, 0);
+        const int command =
+            testing_support::MenuCommandOf(menu, kFirst, verb + L" process " + helperId);
+        DestroyMenu(menu);
+        ASSERT_GE(command, 0);
+        form.ListView1->OnRowChosen(static_cast<UINT>(command), 0);
+    };
+    struct Case {
+        const char *wanting;
+        std::function<void(TForm1 &)> want;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"nothing", [](TForm1 &) {}, false},
+        {"the Thread column", [&](TForm1 &form) { chooseColumn(form, kThreadField); }, true},
+        {"a process's highlight",
+         [&](TForm1 &form) { chooseForTheHelpersProcess(form, L"Highlight"); }, true},
+        {"a process's filter", [&](TForm1 &form) { chooseForTheHelpersProcess(form, L"Hide"); },
+         true},
+        {"a column shown and hidden again",
+         [&](TForm1 &form) {
+             chooseColumn(form, kProgramField);
+             chooseColumn(form, kProgramField);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wanting);
+        TForm1 form;
+        // This process's windows stand for other programs' here.
+        form.ShowEveryRow();
+        ASSERT_TRUE(form.CreateHandle(true, false));
+        ReportReader::PostWakeUp = HoldingPost;
+        form.Button1Click(nullptr);
+        const HWND reader = ReaderWindow();
+        ASSERT_NE(reader, nullptr);
+        const auto report = [&](HWND window) {
+            PostMessageW(reader, WM_APP + 1, reinterpret_cast<WPARAM>(window), 0);
+        };
+        const auto rows = [&] { return form.ListView1->Items.Count(); };
+        report(foreign);
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return rows() == 1; }, 10000));
+        c.want(form);
+        // Read once the reader has found its queue empty; it is then held in the wake-up.
+        g_holdNextWakeUp = true;
+        report(foreign);
+        ASSERT_EQ(WaitForSingleObject(g_readerHeld, 10000), WAIT_OBJECT_0);
+        // The first after a queue found empty is read in time, the rest behind it, one of them a
+        // window of the viewer's own thread.
+        const testing_support::TestWindow own(L"BehindAFloodOwn", L"own");
+        for (const HWND window : {foreign, foreign, own.Handle(), foreign})
+            report(window);
+        Sleep(20); // they have waited
+        SetEvent(g_readerLetGo);
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return rows() == 6; }, 10000));
+        std::vector<std::wstring> processes;
+        for (std::size_t row = 0; row < rows(); ++row) {
+            wchar_t text[32] = {};
+            const std::size_t length = form.ListView1->OnCellText(row, kProcessField, text, 32);
+            processes.emplace_back(text, length);
+        }
+        const std::wstring behind = c.wanted ? helperId : L"";
+        const std::vector<std::wstring> expected = {helperId, helperId, helperId,
+                                                    behind,   ownId,    behind};
+        EXPECT_EQ(processes, expected);
+        ReportReader::PostWakeUp = PostMessageW;
+        form.Button2Click(nullptr);
+        form.DestroyHandle();
+    }
+    CloseHandle(g_readerHeld);
+    CloseHandle(g_readerLetGo);
 }
 
 TEST(Form1Copy, CtrlCCopiesTheSelectedRow) {

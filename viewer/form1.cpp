@@ -213,11 +213,25 @@ void TForm1::ColumnChosen(UINT choice) {
     const int shownAt = ListView1->Columns.IndexOf(column.field);
     if (shownAt >= 0) {
         ListView1->Columns.Delete(shownAt);
-        return;
+    } else {
+        forms::TListColumn added = ListView1->Columns.Add(column.field);
+        added.SetCaption(column.caption);
+        added.SetWidthToShow(column.caption, column.width);
     }
-    forms::TListColumn added = ListView1->Columns.Add(column.field);
-    added.SetCaption(column.caption);
-    added.SetWidthToShow(column.caption, column.width);
+    TellReaderWhatRowsNeed();
+}
+
+bool TForm1::OwnersNeeded() const {
+    for (const int field : {kProgramField, kProcessField, kThreadField}) {
+        if (ListView1->Columns.IndexOf(field) >= 0)
+            return true;
+    }
+    return filters_.LooksAtOwners() || highlights_.LooksAtOwners();
+}
+
+void TForm1::TellReaderWhatRowsNeed() {
+    if (reader_ != nullptr)
+        reader_->WantOwners(OwnersNeeded());
 }
 
 void TForm1::AddWindowRow(std::wstring_view ClassName, std::wstring_view Title,
@@ -311,6 +325,7 @@ void TForm1::AddRowChoices(HMENU menu, UINT firstCommand, std::size_t row) {
 void TForm1::ShowEveryRow() {
     filters_.RemoveAll();
     ListView1->FiltersChanged();
+    TellReaderWhatRowsNeed();
 }
 
 void TForm1::RowChoiceMade(UINT choice, std::size_t row) {
@@ -334,6 +349,7 @@ void TForm1::RowChoiceMade(UINT choice, std::size_t row) {
     } else {
         MessageBeep(MB_OK);
     }
+    TellReaderWhatRowsNeed();
 }
 
 void TForm1::ShownRowsChanged() {

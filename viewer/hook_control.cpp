@@ -62,9 +62,11 @@ void TForm1::Button1Click(forms::TObject *) {
 }
 
 bool TForm1::StartHook() {
-    if (reader_ == nullptr)
+    if (reader_ == nullptr) {
         reader_ = std::make_unique<ReportReader>(Handle(), kRowsHandedOver, kHookMessage,
                                                  libraryMessage_, rowLimit_);
+        TellReaderWhatRowsNeed();
+    }
     // Without a reader thread, this window reads the reports itself.
     return reader_->Running() ? reader_->StartHook() : StartCBTHook(Handle());
 }

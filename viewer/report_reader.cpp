@@ -3,6 +3,7 @@
 #include "forms/message_guard.h"
 #include "hooklib/wendrel.h"
 #include "viewer/window_text.h"
+#include "viewer/windows_made_here.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ constexpr DWORD kCommandTimeoutMs = 5000;
 // How long the queue stays empty before the reader counts it read. On Windows a wait this short
 // lasts until the next tick of the system clock, up to about 16 ms.
 constexpr DWORD kQuietMs = 2;
+// Reading whose a window was costs at least this much where it is a call into another process
+// (Wine's server) rather than a read of memory (Windows), in microseconds on average.
+constexpr std::uint32_t kCostlyOwnerReadUs = 5;
 
 } // namespace
 
@@ -25,6 +29,9 @@ ReportReader::ReportReader(HWND receiver, UINT wakeMessage, UINT hookMessage, UI
                            std::size_t rowLimit)
     : receiver_(receiver), wakeMessage_(wakeMessage), hookMessage_(hookMessage),
       libraryMessage_(libraryMessage), rows_(rowLimit) {
+    LARGE_INTEGER frequency;
+    if (QueryPerformanceFrequency(&frequency))
+        ticksPerSecond_ = frequency.QuadPart;
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (ready_ == nullptr)
         return;
@@ -124,6 +131,7 @@ void ReportReader::Loop() {
         if (got)
             got = message.message != WM_QUIT;
         else {
+            queueFoundEmpty_ = true;
             // Told only once no report came for a moment: in a flood the reader catches up many
             // times a second, and each wake-up it sent set the window's thread to work beside it.
             if (MsgWaitForMultipleObjectsEx(0, nullptr, kQuietMs, QS_ALLINPUT,
@@ -168,6 +176,9 @@ void ReportReader::RunPendingCommand() {
 }
 
 void ReportReader::Read(HWND Wnd) {
+    // Behind a flood: the report came while the reader was reading the one before.
+    const bool behind = !queueFoundEmpty_;
+    queueFoundEmpty_ = false;
     ReadRow row;
     // The title as the system keeps it, never by asking the window's thread: for another
     // program's window that is what GetWindowText gives too, and the viewer's own windows belong
@@ -181,12 +192,33 @@ void ReportReader::Read(HWND Wnd) {
             Wake();
         return;
     }
-    row.Facts = ReadWindowFacts(Wnd);
+    // Behind a flood, where reading whose the window was is costly (under Wine one more call into
+    // its server, in which the next window goes), it is read only where a column, filter or
+    // highlight shows or looks at it, or for a window of the viewer's own, to be hidden. The
+    // process is then left to the window's thread to open.
+    const bool ownerRead = !behind || ownerReadUs_ < kCostlyOwnerReadUs ||
+                           ownersWanted_.load(std::memory_order_relaxed) ||
+                           MadeByAWatchedThread(Wnd);
+    row.Facts = ownerRead ? ReadWindowFactsTimed(Wnd) : ReadWindowFactsButOwner(Wnd);
     row.Process.Handle = nullptr;
-    if (row.Facts.ProcessId != 0 && !recent_.SeenLately(row.Facts.ProcessId, GetTickCount()))
+    if (!behind && row.Facts.ProcessId != 0 &&
+        !recent_.SeenLately(row.Facts.ProcessId, GetTickCount()))
         OpenProcessOf(row.Facts.ProcessId, row.Process, Wnd);
     if (rows_.Put(row, GetTickCount()))
         Wake();
+}
+
+WindowFacts ReportReader::ReadWindowFactsTimed(HWND Wnd) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    const WindowFacts facts = ReadWindowFacts(Wnd);
+    QueryPerformanceCounter(&after);
+    if (ticksPerSecond_ > 0) {
+        const LONGLONG us = (after.QuadPart - before.QuadPart) * 1000000 / ticksPerSecond_;
+        const auto sample = static_cast<std::uint32_t>(us < 0 ? 0 : us > 1000000 ? 1000000 : us);
+        ownerReadUs_ = (ownerReadUs_ * 7 + sample) / 8;
+    }
+    return facts;
 }
 
 void ReportReader::Wake() {

@@ -3,10 +3,12 @@
 // destroyed, and it becomes a row only if its class is read before the window is gone: the
 // window's thread spends milliseconds at a time drawing the list, and every report that waits
 // meanwhile is a window lost. This thread does nothing but take reports, read title and class,
-// open the owner's process when it is new (a program may end right after its window), and hand
-// the rows over. Its message-only window is the one the hook reports to, and the hook is
-// started and stopped here, so that on 64-bit Windows the system runs it for 64-bit programs on
-// this thread too, which never draws. It never waits for the window's thread.
+// read whose the window was and open the owner's process when it is new (a program may end right
+// after its window), and hand the rows over. Behind a flood it leaves out what costs a call into
+// another process and nothing shown or looked at needs. Its message-only window is the one the hook
+// reports to, and the hook is started and stopped here, so that on 64-bit Windows the system runs
+// it for 64-bit programs on this thread too, which never draws. It never waits for the window's
+// thread.
 #include "viewer/row_hand_over.h"
 
 #include <windows.h>
@@ -46,6 +48,10 @@ public:
         return latestWaitMs_.load(std::memory_order_relaxed);
     }
 
+    // Whether rows read behind a flood need whose each window was: a column or a filter shows or
+    // looks at it. Any thread may say so.
+    void WantOwners(bool wanted) { ownersWanted_.store(wanted, std::memory_order_relaxed); }
+
     // How the wake-up is posted; a test may make it fail, as a full queue does on Windows.
     static BOOL(WINAPI *PostWakeUp)(HWND, UINT, WPARAM, LPARAM);
 
@@ -58,6 +64,8 @@ private:
     bool Run(Command command, DWORD timeoutMs, bool &answered);
     void RunPendingCommand();
     void Read(HWND Wnd);
+    // ReadWindowFacts, its cost kept in ownerReadUs_.
+    WindowFacts ReadWindowFactsTimed(HWND Wnd);
     void QueueRead();
     void Wake();
     void RetryWake();
@@ -78,4 +86,8 @@ private:
     bool quitting_ = false;
     bool retrying_ = false; // the retry timer runs
     std::atomic<std::uint32_t> latestWaitMs_{0};
+    std::atomic<bool> ownersWanted_{false};
+    bool queueFoundEmpty_ = true;   // since the latest report
+    LONGLONG ticksPerSecond_ = 0;   // of the performance counter
+    std::uint32_t ownerReadUs_ = 0; // what reading whose a window was costs, a running mean
 };

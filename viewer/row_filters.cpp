@@ -88,6 +88,23 @@ bool RowFilters::ChosenOn() const {
     return count_ > (OwnWindowsOn() ? 1u : 0u);
 }
 
+bool RowFilters::LooksAtOwners() const {
+    for (std::size_t i = 0; i < count_; ++i) {
+        switch (filters_[i].kind) {
+        case FilterKind::ShowOnlyProgram:
+        case FilterKind::HideProgram:
+        case FilterKind::HideProcess:
+        case FilterKind::ShowOnlyProcess:
+            return true;
+        case FilterKind::OwnWindows:
+        case FilterKind::HideClass:
+        case FilterKind::HideRowsSoFar:
+            break;
+        }
+    }
+    return false;
+}
+
 bool RowFilters::NameFiltersOn() const {
     for (std::size_t i = 0; i < count_; ++i) {
         if (filters_[i].kind == FilterKind::ShowOnlyProgram ||

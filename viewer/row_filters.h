@@ -67,6 +67,8 @@ public:
     std::size_t Count() const { return count_; }
     const Filter &At(std::size_t index) const { return filters_[index]; }
     bool AnyOn() const { return count_ > 0; }
+    // A filter on a program or a process is on: it looks at whose each row's window was.
+    bool LooksAtOwners() const;
 
     forms::RowVerdict Verdict(const FilteredRow &row) const;
     // Whether `filter` alone hides `row`; a row whose name is not known yet is no program's.

@@ -23,6 +23,8 @@ public:
     bool AnyOn() const { return table_.AnyOn(); }
     // A program's highlight is on: rows change their look when their names come.
     bool ByName() const;
+    // A program's or a process's highlight is on.
+    bool LooksAtOwners() const { return table_.LooksAtOwners(); }
 
     bool Highlighted(const FilteredRow &row) const;
 

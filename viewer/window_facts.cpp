@@ -8,11 +8,16 @@ std::uint64_t UtcNow() {
     return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
-WindowFacts ReadWindowFacts(HWND Wnd) {
+WindowFacts ReadWindowFactsButOwner(HWND Wnd) {
     WindowFacts facts{};
-    // The time first: a process that owns the window at the later read held its number then.
     facts.ReadTime = UtcNow();
     facts.Window = Wnd;
+    return facts;
+}
+
+WindowFacts ReadWindowFacts(HWND Wnd) {
+    // The time first: a process that owns the window at the later read held its number then.
+    WindowFacts facts = ReadWindowFactsButOwner(Wnd);
     facts.ThreadId = platform::WindowThread(Wnd, facts.ProcessId);
     return facts;
 }

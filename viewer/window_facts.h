@@ -10,11 +10,13 @@ struct WindowFacts {
     // When it was read, as a UTC file time.
     std::uint64_t ReadTime;
     HWND Window;
-    // 0 for both when the window was gone by then.
+    // 0 for both when the window was gone by then, or they were not read.
     DWORD ThreadId;
     DWORD ProcessId;
 };
 
 WindowFacts ReadWindowFacts(HWND Wnd);
+// The time and the handle alone: the owner not read.
+WindowFacts ReadWindowFactsButOwner(HWND Wnd);
 // The system's clock as a UTC file time.
 std::uint64_t UtcNow();

@@ -400,12 +400,11 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
     form.DestroyHandle();
 }
 
-TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedAtOrItIsTheViewers) {
+TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereAColumnFilterOrHighlightNeedsIt) {
     testing_support::ChildProcess helper;
     const HWND foreign = AnotherProgramsWindow(helper, L"BehindAFlood");
     ASSERT_NE(foreign, nullptr);
     const std::wstring helperId = std::to_wstring(helper.Id());
-    const std::wstring ownId = std::to_wstring(GetCurrentProcessId());
     g_readerHeld = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     g_readerLetGo = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     const auto chooseColumn = [](TForm1 &form, int field) {
@@ -465,14 +464,12 @@ TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedA
         g_holdNextWakeUp = true;
         report(foreign);
         ASSERT_EQ(WaitForSingleObject(g_readerHeld, 10000), WAIT_OBJECT_0);
-        // The first after a queue found empty is read in time, the rest behind it, one of them a
-        // window of the viewer's own thread.
-        const testing_support::TestWindow own(L"BehindAFloodOwn", L"own");
-        for (const HWND window : {foreign, foreign, own.Handle(), foreign})
-            report(window);
+        // The first after a queue found empty is read in time, the rest behind it.
+        for (int i = 0; i < 3; ++i)
+            report(foreign);
         Sleep(20); // they have waited
         SetEvent(g_readerLetGo);
-        ASSERT_TRUE(testing_support::WaitUntil([&] { return rows() == 6; }, 10000));
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return rows() == 5; }, 10000));
         std::vector<std::wstring> processes;
         for (std::size_t row = 0; row < rows(); ++row) {
             wchar_t text[32] = {};
@@ -480,8 +477,7 @@ TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedA
             processes.emplace_back(text, length);
         }
         const std::wstring behind = c.wanted ? helperId : L"";
-        const std::vector<std::wstring> expected = {helperId, helperId, helperId,
-                                                    behind,   ownId,    behind};
+        const std::vector<std::wstring> expected = {helperId, helperId, helperId, behind, behind};
         EXPECT_EQ(processes, expected);
         ReportReader::PostWakeUp = PostMessageW;
         form.Button2Click(nullptr);

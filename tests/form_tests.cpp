@@ -400,11 +400,12 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
     form.DestroyHandle();
 }
 
-TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereAColumnFilterOrHighlightNeedsIt) {
+TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedAtOrItIsTheViewers) {
     testing_support::ChildProcess helper;
     const HWND foreign = AnotherProgramsWindow(helper, L"BehindAFlood");
     ASSERT_NE(foreign, nullptr);
     const std::wstring helperId = std::to_wstring(helper.Id());
+    const std::wstring ownId = std::to_wstring(GetCurrentProcessId());
     g_readerHeld = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     g_readerLetGo = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     const auto chooseColumn = [](TForm1 &form, int field) {
@@ -464,12 +465,14 @@ TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereAColumnFilterOrHig
         g_holdNextWakeUp = true;
         report(foreign);
         ASSERT_EQ(WaitForSingleObject(g_readerHeld, 10000), WAIT_OBJECT_0);
-        // The first after a queue found empty is read in time, the rest behind it.
-        for (int i = 0; i < 3; ++i)
-            report(foreign);
+        // The first after a queue found empty is read in time, the rest behind it, one of them a
+        // window of the viewer's own thread.
+        const testing_support::TestWindow own(L"BehindAFloodOwn", L"own");
+        for (const HWND window : {foreign, foreign, own.Handle(), foreign})
+            report(window);
         Sleep(20); // they have waited
         SetEvent(g_readerLetGo);
-        ASSERT_TRUE(testing_support::WaitUntil([&] { return rows() == 5; }, 10000));
+        ASSERT_TRUE(testing_support::WaitUntil([&] { return rows() == 6; }, 10000));
         std::vector<std::wstring> processes;
         for (std::size_t row = 0; row < rows(); ++row) {
             wchar_t text[32] = {};
@@ -477,7 +480,8 @@ TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereAColumnFilterOrHig
             processes.emplace_back(text, length);
         }
         const std::wstring behind = c.wanted ? helperId : L"";
-        const std::vector<std::wstring> expected = {helperId, helperId, helperId, behind, behind};
+        const std::vector<std::wstring> expected = {helperId, helperId, helperId,
+                                                    behind,   ownId,    behind};
         EXPECT_EQ(processes, expected);
         ReportReader::PostWakeUp = PostMessageW;
         form.Button2Click(nullptr);
@@ -545,20 +549,25 @@ TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullLi
     // This process's windows stand for other programs' here.
     form.ShowEveryRow();
     ASSERT_TRUE(form.CreateHandle(true, false));
-    form.Button1Click(nullptr);
-    const HWND reader = ReaderWindow();
-    ASSERT_NE(reader, nullptr);
     const auto gone = [] {
         testing_support::TestWindow window(L"GoneBeforeRead", L"gone");
         const WPARAM handle = window.AsWParam();
         window.Destroy();
         return handle;
     };
+    // Gone before the start: the hook, which reports a window destroyed while it runs, has none
+    // of them to report.
+    std::vector<WPARAM> goneBeforeTheStart;
+    for (int i = 0; i < 7; ++i)
+        goneBeforeTheStart.push_back(gone());
+    form.Button1Click(nullptr);
+    const HWND reader = ReaderWindow();
+    ASSERT_NE(reader, nullptr);
     // Through the reader, as the hook reports, and straight to the form, as any program may.
     for (int i = 0; i < 3; ++i)
-        PostMessageW(reader, WM_APP + 1, gone(), 0);
-    for (int i = 0; i < 2; ++i)
-        PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
+        PostMessageW(reader, WM_APP + 1, goneBeforeTheStart[i], 0);
+    for (int i = 3; i < 5; ++i)
+        PostMessageW(form.Handle(), WM_APP + 1, goneBeforeTheStart[i], 0);
     EXPECT_TRUE(testing_support::WaitUntil(
         [&] { return CaptionOf(form) == L"Form1 - 5 gone before read"; }, 10000))
         << testing::PrintToString(CaptionOf(form));
@@ -574,8 +583,8 @@ TEST(Form1GoneCount, ReportsOfWindowsAlreadyGoneAreCountedInTheTitleBelowAFullLi
     EXPECT_TRUE(
         testing_support::WaitUntil([&] { return CaptionOf(form) == L"Form1 - list full"; }, 10000))
         << testing::PrintToString(CaptionOf(form));
-    PostMessageW(reader, WM_APP + 1, gone(), 0);
-    PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
+    PostMessageW(reader, WM_APP + 1, goneBeforeTheStart[5], 0);
+    PostMessageW(form.Handle(), WM_APP + 1, goneBeforeTheStart[6], 0);
     testing_support::WaitUntil([] { return false; }, 400);
     EXPECT_EQ(CaptionOf(form), L"Form1 - list full");
     form.Button2Click(nullptr);

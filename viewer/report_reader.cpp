@@ -3,6 +3,7 @@
 #include "forms/message_guard.h"
 #include "hooklib/wendrel.h"
 #include "viewer/window_text.h"
+#include "viewer/windows_made_here.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ constexpr DWORD kCommandTimeoutMs = 5000;
 // How long the queue stays empty before the reader counts it read. On Windows a wait this short
 // lasts until the next tick of the system clock, up to about 16 ms.
 constexpr DWORD kQuietMs = 2;
-// Reading whose a window was costs at least this much where it is a call into another process
-// (Wine's server) rather than a read of memory (Windows), in microseconds on average.
-constexpr std::uint32_t kCostlyOwnerReadUs = 5;
+// Reading whose another program's window was takes at least this long, every time, where it is a
+// call into another process (Wine's server: tens of microseconds) rather than a read of memory
+// (Windows: well under one).
+constexpr LONGLONG kCostlyOwnerReadUs = 2;
 
 } // namespace
 
@@ -193,9 +195,11 @@ void ReportReader::Read(HWND Wnd) {
     }
     // Behind a flood, where reading whose the window was is costly (under Wine one more call into
     // its server, in which the next window goes), it is read only where a column, filter or
-    // highlight shows or looks at it. The process is then left to the window's thread to open.
-    const bool ownerRead = !behind || ownerReadUs_ < kCostlyOwnerReadUs ||
-                           ownersWanted_.load(std::memory_order_relaxed);
+    // highlight shows or looks at it, or for a window of the viewer's own, to be hidden. The
+    // process is then left to the window's thread to open.
+    const bool ownerRead = !behind || quickestOwnerReadUs_ < kCostlyOwnerReadUs ||
+                           ownersWanted_.load(std::memory_order_relaxed) ||
+                           MadeByAWatchedThread(Wnd);
     row.Facts = ownerRead ? ReadWindowFactsTimed(Wnd) : ReadWindowFactsButOwner(Wnd);
     row.Process.Handle = nullptr;
     if (!behind && row.Facts.ProcessId != 0 &&
@@ -210,10 +214,12 @@ WindowFacts ReportReader::ReadWindowFactsTimed(HWND Wnd) {
     QueryPerformanceCounter(&before);
     const WindowFacts facts = ReadWindowFacts(Wnd);
     QueryPerformanceCounter(&after);
-    if (ticksPerSecond_ > 0) {
+    // The quickest read decides: a thread that was only held up does not make a read costly, and
+    // the viewer's own windows are read without a call into another process anywhere.
+    if (ticksPerSecond_ > 0 && facts.ProcessId != 0 && facts.ProcessId != ownProcess_) {
         const LONGLONG us = (after.QuadPart - before.QuadPart) * 1000000 / ticksPerSecond_;
-        const auto sample = static_cast<std::uint32_t>(us < 0 ? 0 : us > 1000000 ? 1000000 : us);
-        ownerReadUs_ = (ownerReadUs_ * 7 + sample) / 8;
+        if (quickestOwnerReadUs_ < 0 || us < quickestOwnerReadUs_)
+            quickestOwnerReadUs_ = us;
     }
     return facts;
 }

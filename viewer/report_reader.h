@@ -64,7 +64,7 @@ private:
     bool Run(Command command, DWORD timeoutMs, bool &answered);
     void RunPendingCommand();
     void Read(HWND Wnd);
-    // ReadWindowFacts, its cost kept in ownerReadUs_.
+    // ReadWindowFacts, its cost kept in quickestOwnerReadUs_.
     WindowFacts ReadWindowFactsTimed(HWND Wnd);
     void QueueRead();
     void Wake();
@@ -87,7 +87,9 @@ private:
     bool retrying_ = false; // the retry timer runs
     std::atomic<std::uint32_t> latestWaitMs_{0};
     std::atomic<bool> ownersWanted_{false};
-    bool queueFoundEmpty_ = true;   // since the latest report
-    LONGLONG ticksPerSecond_ = 0;   // of the performance counter
-    std::uint32_t ownerReadUs_ = 0; // what reading whose a window was costs, a running mean
+    bool queueFoundEmpty_ = true; // since the latest report
+    LONGLONG ticksPerSecond_ = 0; // of the performance counter
+    // The quickest read of whose another program's window was, in microseconds; -1 before any.
+    LONGLONG quickestOwnerReadUs_ = -1;
+    const DWORD ownProcess_ = GetCurrentProcessId();
 };

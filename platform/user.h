@@ -7,8 +7,6 @@ namespace platform {
 
 // A hook for every thread on the desktop; 0 on failure.
 HHOOK InstallCbtHook(HOOKPROC procedure, HINSTANCE module);
-// A hook for the calling thread alone, its procedure in this module; 0 on failure.
-HHOOK InstallThreadCbtHook(HOOKPROC procedure);
 bool RemoveHook(HHOOK hook);
 LRESULT CallNextHook(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 

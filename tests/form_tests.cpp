@@ -400,7 +400,7 @@ TEST(Form1Reader, AWakeUpThatIsRefusedIsOwedUntilOneIsTaken) {
     form.DestroyHandle();
 }
 
-TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedAtOrItIsTheViewers) {
+TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereAColumnFilterOrHighlightNeedsIt) {
     testing_support::ChildProcess helper;
     const HWND foreign = AnotherProgramsWindow(helper, L"BehindAFlood");
     ASSERT_NE(foreign, nullptr);
@@ -465,10 +465,10 @@ TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedA
         g_holdNextWakeUp = true;
         report(foreign);
         ASSERT_EQ(WaitForSingleObject(g_readerHeld, 10000), WAIT_OBJECT_0);
-        // The first after a queue found empty is read in time, the rest behind it, one of them a
-        // window of the viewer's own thread.
+        // The first after a queue found empty is read in time, the rest behind it. The first is a
+        // window of this process, whose quick read costs no call into another and does not count.
         const testing_support::TestWindow own(L"BehindAFloodOwn", L"own");
-        for (const HWND window : {foreign, foreign, own.Handle(), foreign})
+        for (const HWND window : {own.Handle(), foreign, foreign, foreign})
             report(window);
         Sleep(20); // they have waited
         SetEvent(g_readerLetGo);
@@ -480,8 +480,8 @@ TEST(Form1Reader, BehindAFloodWhoseTheWindowWasIsReadOnlyWhereItIsShownOrLookedA
             processes.emplace_back(text, length);
         }
         const std::wstring behind = c.wanted ? helperId : L"";
-        const std::vector<std::wstring> expected = {helperId, helperId, helperId,
-                                                    behind,   ownId,    behind};
+        const std::vector<std::wstring> expected = {helperId, helperId, ownId,
+                                                    behind,   behind,   behind};
         EXPECT_EQ(processes, expected);
         ReportReader::PostWakeUp = PostMessageW;
         form.Button2Click(nullptr);
@@ -1033,6 +1033,8 @@ TEST(Form1Reader, AReaderThatDoesNotAnswerIsGivenUpWithinTheTimeAsked) {
 }
 
 TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneReachTheTitle) {
+    // Made and destroyed before the start: the hook, which reports a window destroyed while it
+    // runs, has none of them to report.
     const auto gone = [] {
         HWND window =
             CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
@@ -1044,12 +1046,13 @@ TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneRea
         // wake-ups refused: only the retry can bring the count.
         TForm1 form(10);
         ASSERT_TRUE(form.CreateHandle(true, false));
+        const WPARAM goneBeforeTheStart[] = {gone(), gone(), gone()};
         form.Button1Click(nullptr);
         ASSERT_NE(ReaderWindow(), nullptr);
         ReportReader::PostWakeUp = RefusingPost;
         g_wakeUpsToRefuse = 3;
-        for (int i = 0; i < 3; ++i)
-            PostMessageW(ReaderWindow(), WM_APP + 1, gone(), 0);
+        for (const WPARAM handle : goneBeforeTheStart)
+            PostMessageW(ReaderWindow(), WM_APP + 1, handle, 0);
         EXPECT_TRUE(testing_support::WaitUntil(
             [&] { return CaptionOf(form) == L"Form1 - 3 gone before read"; }, 10000))
             << testing::PrintToString(CaptionOf(form));
@@ -1063,8 +1066,9 @@ TEST(Form1Caption, NotStartedRanksAboveTheGoneCountAndReportsToTheReaderAloneRea
         ASSERT_NE(claim, nullptr);
         TForm1 form(10);
         ASSERT_TRUE(form.CreateHandle(true, false));
+        const WPARAM goneBeforeTheStart = gone();
         form.Button1Click(nullptr);
-        PostMessageW(form.Handle(), WM_APP + 1, gone(), 0);
+        PostMessageW(form.Handle(), WM_APP + 1, goneBeforeTheStart, 0);
         testing_support::WaitUntil([] { return false; }, 400);
         EXPECT_EQ(CaptionOf(form), L"Form1 - not started: hook in use");
         form.Button2Click(nullptr);

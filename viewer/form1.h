@@ -11,7 +11,6 @@
 #include "viewer/row_finder.h"
 #include "viewer/row_highlights.h"
 #include "viewer/title_state.h"
-#include "viewer/windows_made_here.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,8 +83,6 @@ private:
     void AdmitHookMessages();
     static UINT LibraryMessageNumber();
 
-    // The windows this thread makes are known as the viewer's own without asking the system.
-    MadeHereWatch madeHere_;
     std::uint32_t hHookLib = 0;
     UINT libraryMessage_ = 0; // the number the library posts; 0 when it could not be learned
     std::size_t rowLimit_;

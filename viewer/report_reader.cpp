@@ -3,7 +3,6 @@
 #include "forms/message_guard.h"
 #include "hooklib/wendrel.h"
 #include "viewer/window_text.h"
-#include "viewer/windows_made_here.h"
 
 namespace {
 
@@ -195,11 +194,9 @@ void ReportReader::Read(HWND Wnd) {
     }
     // Behind a flood, where reading whose the window was is costly (under Wine one more call into
     // its server, in which the next window goes), it is read only where a column, filter or
-    // highlight shows or looks at it, or for a window of the viewer's own, to be hidden. The
-    // process is then left to the window's thread to open.
+    // highlight shows or looks at it. The process is then left to the window's thread to open.
     const bool ownerRead = !behind || quickestOwnerReadUs_ < kCostlyOwnerReadUs ||
-                           ownersWanted_.load(std::memory_order_relaxed) ||
-                           MadeByAWatchedThread(Wnd);
+                           ownersWanted_.load(std::memory_order_relaxed);
     row.Facts = ownerRead ? ReadWindowFactsTimed(Wnd) : ReadWindowFactsButOwner(Wnd);
     row.Process.Handle = nullptr;
     if (!behind && row.Facts.ProcessId != 0 &&
